@@ -1,0 +1,69 @@
+#include "dialogue.h"
+
+#include <array>
+#include <limits>
+
+#include "texts.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::int32_t LARGEST = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t BUFFER_BYTES = 32 * 1024;
+
+void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors,
+                factoring::ConstSlots exponents, std::int32_t count) {
+    if (count < 2 && exponents[0] < 2) {
+        put(out, texts::PRIME, {n});
+        put(out, texts::PROMPT, {});
+        return;
+    }
+    put(out, texts::PRODUCT, {n});
+    const auto last = static_cast<std::size_t>(count - 1);
+    for (std::size_t i = 0; i < last; ++i) {
+        if (exponents[i] > 1) {
+            put(out, texts::POWER_TERM, {factors[i], exponents[i]});
+        } else {
+            put(out, texts::TERM, {factors[i]});
+        }
+    }
+    if (exponents[last] > 1) {
+        put(out, texts::LAST_POWER_TERM, {factors[last], exponents[last]});
+    } else {
+        put(out, texts::LAST_TERM, {factors[last]});
+    }
+    put(out, texts::PROMPT, {});
+}
+
+}  // namespace
+
+bool run_dialogue(factoring::ConstSlots primes, factoring::Slots factors,
+                  factoring::Slots exponents, const ReadInput& read, const WriteOutput& write) {
+    std::array<char, BUFFER_BYTES> output_bytes;
+    std::array<char, BUFFER_BYTES> input_bytes;
+    OutputBuffer out{output_bytes, write};
+    InputBuffer in{input_bytes, read, out};
+
+    put(out, texts::BANNER, {});
+    put(out, texts::RANGE, {LARGEST});
+    while (!out.failed) {
+        const NumberRead next = read_number(in);
+        if (next.reading == Reading::end_of_input ||
+            (next.reading == Reading::number && next.value == 0)) {
+            break;
+        }
+        if (next.reading == Reading::too_large) {
+            put(out, texts::TOO_LARGE, {LARGEST});
+        } else if (next.reading == Reading::not_a_number || next.value <= 1) {
+            put(out, texts::CORRECTION, {});
+        } else {
+            const std::int32_t count = factoring::factorize(primes, factors, exponents, next.value);
+            put_answer(out, next.value, factors, exponents, count);
+        }
+    }
+    flush(out);
+    return !out.failed;
+}
+
+}  // namespace console

@@ -1,0 +1,16 @@
+// The question-and-answer loop of the program, over any byte source and sink.
+#pragma once
+
+#include "factoring/factoring.h"
+#include "number_reader.h"
+#include "output_buffer.h"
+
+namespace console {
+
+// Writes the banner, then answers every number read until 0 or the end of input. primes must
+// hold the built table; factors and exponents are scratch lists. Everything written is handed
+// to write before each call of read and at the end. Returns false if writing failed.
+bool run_dialogue(factoring::ConstSlots primes, factoring::Slots factors,
+                  factoring::Slots exponents, const ReadInput& read, const WriteOutput& write);
+
+}  // namespace console

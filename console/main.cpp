@@ -1,0 +1,40 @@
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dialogue.h"
+#include "factoring/factoring.h"
+#include "stdin_read.h"
+
+int main() {
+    std::array<std::int32_t, factoring::TABLE_SLOTS> primes{};
+    std::array<std::int32_t, factoring::TABLE_SLOTS> factors{};
+    std::array<std::int32_t, factoring::TABLE_SLOTS> exponents{};
+    factoring::build_prime_table(primes);
+
+    // The dialogue buffers on its own; a second buffer in stdio would only copy.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    int write_errno = 0;
+    const console::WriteOutput write_stdout = [&write_errno](std::span<const char> bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+            std::fflush(stdout) == 0) {
+            return true;
+        }
+        write_errno = errno;
+        return false;
+    };
+    const console::ReadInput read_stdin = console::read_stdin;
+
+    bool written = console::run_dialogue(primes, factors, exponents, read_stdin, write_stdout);
+    if (written && std::fclose(stdout) != 0) {
+        write_errno = errno;
+        written = false;
+    }
+    if (!written) {
+        std::fprintf(stderr, "prime-factors: cannot write standard output: %s\n",
+                     std::strerror(write_errno));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "number_reader.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace console {
+
+namespace {
+
+constexpr int END = -1;
+
+int next_char(InputBuffer& in) {
+    if (in.next == in.filled) {
+        if (in.at_end) {
+            return END;
+        }
+        flush(in.pending_output);
+        in.filled = in.read(in.buffer);
+        in.next = 0;
+        if (in.filled == 0) {
+            in.at_end = true;
+            return END;
+        }
+    }
+    return static_cast<unsigned char>(in.buffer[in.next++]);
+}
+
+// The white space of isspace() in the "C" locale.
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+NumberRead read_number(InputBuffer& in) {
+    int c = next_char(in);
+    while (is_space(c)) {
+        c = next_char(in);
+    }
+    if (c == END) {
+        return {Reading::end_of_input, 0};
+    }
+    const bool negative = c == '-';
+    if (c == '-' || c == '+') {
+        c = next_char(in);
+    }
+    if (!is_digit(c)) {
+        while (c != END && !is_space(c)) {
+            c = next_char(in);
+        }
+        return {Reading::not_a_number, 0};
+    }
+    // Accumulation stops just past the largest magnitude of interest, 2^31; the remaining
+    // digits are still consumed.
+    constexpr std::int64_t saturated = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    for (; is_digit(c); c = next_char(in)) {
+        if (magnitude <= saturated) {
+            magnitude = magnitude * 10 + (c - '0');
+        }
+    }
+    // c, the character after the digits, has been consumed: it is the discarded one.
+    if (negative) {
+        return {Reading::number, static_cast<std::int32_t>(-std::min(magnitude, saturated))};
+    }
+    if (magnitude > std::numeric_limits<std::int32_t>::max()) {
+        return {Reading::too_large, 0};
+    }
+    return {Reading::number, static_cast<std::int32_t>(magnitude)};
+}
+
+}  // namespace console
