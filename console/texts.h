@@ -7,7 +7,8 @@ namespace console::texts {
 
 inline constexpr std::string_view BANNER =
     "This program lists all the prime factors of a given natural number\n";
-inline constexpr std::string_view RANGE = "  between 2 and %d  or input zero to terminate program\n\n";
+inline constexpr std::string_view RANGE =
+    "  between 2 and %d  or input zero to terminate program\n\n";
 inline constexpr std::string_view CORRECTION =
     "Please input zero to terminate, or a natural number > 1\n";
 inline constexpr std::string_view TOO_LARGE =

@@ -1,0 +1,129 @@
+// The dialogue in-process: reads split at any byte, the flush before each read, and a sink
+// that fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "dialogue.h"
+#include "factoring/factoring.h"
+
+namespace {
+
+using factoring::TABLE_SLOTS;
+
+const std::string BANNER =
+    "This program lists all the prime factors of a given natural number\n"
+    "  between 2 and 2147483647  or input zero to terminate program\n\n";
+
+struct Transcript {
+    std::string output;
+    bool written;
+};
+
+// Runs the dialogue on input handed over at most chunk bytes per read.
+Transcript converse(const std::string& input, std::size_t chunk,
+                    std::size_t writable = std::string::npos) {
+    std::array<std::int32_t, TABLE_SLOTS> primes{};
+    std::array<std::int32_t, TABLE_SLOTS> factors{};
+    std::array<std::int32_t, TABLE_SLOTS> exponents{};
+    factoring::build_prime_table(primes);
+    std::size_t offset = 0;
+    Transcript result{"", false};
+    const console::ReadInput read = [&](std::span<char> buffer) {
+        const std::size_t size = std::min({chunk, buffer.size(), input.size() - offset});
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(offset), size, buffer.begin());
+        offset += size;
+        return size;
+    };
+    const console::WriteOutput write = [&](std::span<const char> bytes) {
+        if (result.output.size() + bytes.size() > writable) {
+            return false;
+        }
+        result.output.append(bytes.data(), bytes.size());
+        return true;
+    };
+    result.written = console::run_dialogue(primes, factors, exponents, read, write);
+    return result;
+}
+
+TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
+    const std::string input =
+        "360 +0007 -12 000000000000000000046337 99999999999999999999 abcdef 12abc 2147483647\r\n"
+        "46337x 1 0";
+    const std::string prompt = "\nInput zero or natural number\n";
+    const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
+    const Transcript whole = converse(input, input.size());
+    ASSERT_TRUE(whole.written);
+    EXPECT_EQ(whole.output,
+              BANNER + "360  =  2^3 x 3^2 x 5\n" + prompt + "7 is a prime\n" + prompt + correction +
+                  "46337 is a prime\n" + prompt +
+                  "Please input zero to terminate, or a natural number up to 2147483647\n" +
+                  correction + "12  =  2^2 x 3\n" + prompt + correction +
+                  "2147483647 is a prime\n" + prompt + "46337 is a prime\n" + prompt + correction);
+    for (const std::size_t chunk : {1U, 2U, 3U, 7U}) {
+        EXPECT_EQ(converse(input, chunk).output, whole.output) << "chunk " << chunk;
+    }
+}
+
+TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
+    std::array<std::int32_t, TABLE_SLOTS> primes{};
+    std::array<std::int32_t, TABLE_SLOTS> factors{};
+    std::array<std::int32_t, TABLE_SLOTS> exponents{};
+    factoring::build_prime_table(primes);
+    const std::array<std::string, 4> lines = {"6\n", "7\n", "x\n", "0\n"};
+    const std::array<std::string, 4> answers = {
+        "6  =  2 x 3\n\nInput zero or natural number\n",
+        "7 is a prime\n\nInput zero or natural number\n",
+        "Please input zero to terminate, or a natural number > 1\n", ""};
+    std::size_t reads = 0;
+    std::string output;
+    std::string expected = BANNER;
+    const console::ReadInput read = [&](std::span<char> buffer) -> std::size_t {
+        // What the user has seen when the program waits for line number `reads`.
+        EXPECT_EQ(output, expected) << "before read " << reads;
+        if (reads == lines.size()) {
+            return 0;
+        }
+        const std::string& line = lines[reads];
+        std::copy(line.begin(), line.end(), buffer.begin());
+        expected += answers[reads];
+        ++reads;
+        return line.size();
+    };
+    const console::WriteOutput write = [&](std::span<const char> bytes) {
+        output.append(bytes.data(), bytes.size());
+        return true;
+    };
+    EXPECT_TRUE(console::run_dialogue(primes, factors, exponents, read, write));
+    EXPECT_EQ(reads, lines.size());  // 0 ended the run; no read after it
+    EXPECT_EQ(output, expected);
+}
+
+TEST(Dialogue, ManyAnswersPassThroughTheBufferIntact) {
+    std::string input;
+    std::string expected = BANNER;
+    for (int i = 0; i < 20000; ++i) {
+        input += "1024 ";
+        expected += "1024  =  2^10\n\nInput zero or natural number\n";
+    }
+    const Transcript result = converse(input, 4096);
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(result.output, expected);
+}
+
+TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {
+    std::string input;
+    for (int i = 0; i < 100000; ++i) {
+        input += "360\n";
+    }
+    const Transcript banner_only = converse(input, 4096, BANNER.size());
+    EXPECT_FALSE(banner_only.written);
+    const Transcript nothing = converse("0\n", 4096, 0);
+    EXPECT_FALSE(nothing.written);  // even the final flush is checked
+    EXPECT_EQ(nothing.output, "");
+}
+
+}  // namespace

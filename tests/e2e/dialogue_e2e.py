@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the prime-factors binary.
+
+Usage: dialogue_e2e.py SUITE [--newline lf|crlf] -- PROGRAM [ARGS...]
+
+SUITE is one of: cases (the byte-exact cases of cases.json plus long tokens), bulk (many
+numbers checked against GNU factor), pipe (answers arrive one by one through pipes), errors
+(output that cannot be written). With --newline crlf every expected newline is CR LF, as a
+Windows program in text mode writes it.
+"""
+
+import argparse
+import json
+import os
+import random
+import select
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TIMEOUT = 60  # seconds for one whole run; a hang fails the test instead of blocking CI
+PROMPT = b"\nInput zero or natural number\n"
+CORRECTION = b"Please input zero to terminate, or a natural number > 1\n"
+TOO_LARGE = b"Please input zero to terminate, or a natural number up to 2147483647\n"
+
+
+class Failures:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAIL {name}: {detail}")
+
+    def finish(self):
+        print(f"{self.passed} passed, {self.failed} failed")
+        return 0 if self.failed == 0 and self.passed > 0 else 1
+
+
+def lines(texts):
+    return b"".join(t.encode("latin-1") + b"\n" for t in texts)
+
+
+def run(program, data, **kwargs):
+    return subprocess.run(program, input=data, capture_output=True, timeout=TIMEOUT, **kwargs)
+
+
+def check_run(failures, name, program, data, expected, newline):
+    expected = expected.replace(b"\n", newline)
+    result = run(program, data)
+    problems = []
+    if result.returncode != 0:
+        problems.append(f"exit status {result.returncode}")
+    if result.stderr:
+        problems.append(f"stderr {result.stderr[:200]!r}")
+    if result.stdout != expected:
+        at = next((i for i, (a, b) in enumerate(zip(result.stdout, expected)) if a != b),
+                  min(len(result.stdout), len(expected)))
+        start = max(at - 40, 0)
+        problems.append(f"output differs at byte {at}: got {result.stdout[start:at + 80]!r}, "
+                        f"expected {expected[start:at + 80]!r}")
+    failures.check(name, not problems, "; ".join(problems))
+
+
+def suite_cases(program, newline, failures):
+    with open(os.path.join(HERE, "cases.json"), encoding="utf-8") as f:
+        spec = json.load(f)
+    banner = lines(spec["banner"])
+    for case in spec["cases"]:
+        check_run(failures, case["name"], program, case["input"].encode("latin-1"),
+                  banner + lines(case["output"]), newline)
+    # Tokens far longer than any input buffer: they are consumed without being stored.
+    long_cases = [
+        ("a 5 MB number", b"7" + b"0" * 5_000_000 + b"\n6\n", TOO_LARGE + b"6  =  2 x 3\n" + PROMPT),
+        ("a 5 MB number of leading zeros", b"0" * 5_000_000 + b"13\n0\n", b"13 is a prime\n" + PROMPT),
+        ("a 5 MB word", b"x" * 5_000_000 + b" 6", CORRECTION + b"6  =  2 x 3\n" + PROMPT),
+        ("a 5 MB negative number", b"-" + b"9" * 5_000_000, CORRECTION),
+    ]
+    for name, data, output in long_cases:
+        check_run(failures, name, program, data, banner + output, newline)
+
+
+def parse_answers(stdout, newline):
+    """Yields (n, factors) for every answer, factors as the sorted list of prime factors."""
+    for line in stdout.split(newline):
+        text = line.decode("ascii")
+        if text.endswith(" is a prime"):
+            yield int(text.split()[0]), [int(text.split()[0])]
+        elif "  =  " in text:
+            n, product = text.split("  =  ")
+            factors = []
+            for term in product.split(" x "):
+                base, _, exponent = term.partition("^")
+                factors += [int(base)] * (int(exponent) if exponent else 1)
+            yield int(n), factors
+
+
+def suite_bulk(program, newline, failures):
+    factor = shutil.which("factor")
+    if factor is None:
+        failures.check("bulk", False, "GNU factor is needed as the reference")
+        return
+    rng = random.Random(20261218)
+    numbers = ([rng.randint(2, 2**31 - 1) for _ in range(30000)]
+               + [rng.randint(2, 1000) for _ in range(30000)]
+               + list(range(2**31 - 2000, 2**31)))
+    # Mixed separators move the numbers across every read boundary of the program.
+    data = "".join(f"{n}{rng.choice([' ', chr(10), chr(9), chr(13) + chr(10)])}"
+                   for n in numbers).encode()
+    ours = run(program, data)
+    failures.check("bulk exit", ours.returncode == 0, f"exit status {ours.returncode}")
+    reference = subprocess.run([factor], input="\n".join(map(str, numbers)).encode(),
+                               capture_output=True, timeout=TIMEOUT, check=True)
+    expected = []
+    for line in reference.stdout.decode().splitlines():
+        n, rest = line.split(":")
+        expected.append((int(n), [int(p) for p in rest.split()]))
+    got = list(parse_answers(ours.stdout, newline))
+    failures.check("bulk answers", got == expected,
+                   f"{len(got)} answers, {len(expected)} expected; first difference "
+                   f"{next(((g, e) for g, e in zip(got, expected) if g != e), None)}")
+
+
+def read_exactly(process, size, deadline):
+    """Reads size bytes of the program's output, or fewer if the deadline passes first."""
+    data = b""
+    fd = process.stdout.fileno()
+    while len(data) < size:
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
+            break
+        chunk = os.read(fd, size - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def suite_pipe(program, newline, failures):
+    with open(os.path.join(HERE, "cases.json"), encoding="utf-8") as f:
+        banner = lines(json.load(f)["banner"]).replace(b"\n", newline)
+    exchanges = [
+        (b"360\n", b"360  =  2^3 x 3^2 x 5\n" + PROMPT),
+        (b"7\n", b"7 is a prime\n" + PROMPT),
+        (b"1\n", CORRECTION),
+        (b"abc\n", CORRECTION),
+        (b"2147483648\n", TOO_LARGE),
+        (b"2147483647\n", b"2147483647 is a prime\n" + PROMPT),
+    ]
+    process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    try:
+        # Each answer must arrive while the program waits for the next number.
+        got = read_exactly(process, len(banner), time.monotonic() + TIMEOUT)
+        failures.check("pipe banner", got == banner, repr(got))
+        for sent, answer in exchanges:
+            answer = answer.replace(b"\n", newline)
+            process.stdin.write(sent)
+            process.stdin.flush()
+            got = read_exactly(process, len(answer), time.monotonic() + TIMEOUT)
+            failures.check(f"pipe answer to {sent!r}", got == answer, repr(got))
+        process.stdin.write(b"0\n")
+        process.stdin.close()
+        rest = read_exactly(process, 1, time.monotonic() + TIMEOUT)
+        failures.check("pipe end", rest == b"", f"after 0: {rest!r}")
+        failures.check("pipe exit", process.wait(TIMEOUT) == 0, f"exit status {process.returncode}")
+    finally:
+        process.kill()
+        process.wait()
+
+
+def suite_errors(program, newline, failures):
+    del newline
+    if os.path.exists("/dev/full"):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run(program, input=b"360\n0\n", stdout=full,
+                                    capture_output=False, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        report = result.stderr.decode(errors="replace")
+        failures.check("full disk exit", result.returncode == 1, f"exit status {result.returncode}")
+        failures.check("full disk diagnostic",
+                       report.startswith("prime-factors: ") and report.count("\n") == 1
+                       and "space" in report.lower(), repr(report))
+    # Standard output closed before the program starts.
+    result = subprocess.run(program, input=b"6\n", stdout=None, stderr=subprocess.PIPE,
+                            preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
+    report = result.stderr.decode(errors="replace")
+    failures.check("closed output exit", result.returncode == 1, f"exit status {result.returncode}")
+    failures.check("closed output diagnostic",
+                   report.startswith("prime-factors: ") and report.count("\n") == 1, repr(report))
+
+
+SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("suite", choices=sorted(SUITES))
+    parser.add_argument("--newline", choices=["lf", "crlf"], default="lf")
+    parser.add_argument("program", nargs="+")
+    args = parser.parse_args()
+    failures = Failures()
+    SUITES[args.suite](args.program, b"\r\n" if args.newline == "crlf" else b"\n", failures)
+    return failures.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
