@@ -20,7 +20,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TIMEOUT = 60  # seconds for one whole run; a hang fails the test instead of blocking CI
+TIMEOUT = 30  # seconds for one run or one answer; a hang fails the test instead of blocking CI
 PROMPT = b"\nInput zero or natural number\n"
 CORRECTION = b"Please input zero to terminate, or a natural number > 1\n"
 TOO_LARGE = b"Please input zero to terminate, or a natural number up to 2147483647\n"
