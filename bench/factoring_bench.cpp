@@ -36,15 +36,14 @@ void factorize_each(benchmark::State& state, const std::vector<std::int32_t>& nu
     Slots exponents{};
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            factoring::factorize(table(), factors, exponents, numbers[next]));
+        benchmark::DoNotOptimize(factoring::factorize(table(), factors, exponents, numbers[next]));
         next = next + 1 == numbers.size() ? 0 : next + 1;
     }
     state.SetItemsProcessed(state.iterations());
 }
 
 std::vector<std::int32_t> random_numbers(std::int32_t low, std::int32_t high) {
-    std::mt19937 random(42);
+    std::mt19937 random(42);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same numbers every run
     std::uniform_int_distribution<std::int32_t> pick(low, high);
     std::vector<std::int32_t> numbers(4096);
     for (auto& n : numbers) {

@@ -10,7 +10,7 @@ namespace console {
 namespace {
 
 constexpr std::int32_t LARGEST = std::numeric_limits<std::int32_t>::max();
-constexpr std::size_t BUFFER_BYTES = 32 * 1024;
+constexpr std::size_t BUFFER_BYTES = std::size_t{32} * 1024;
 
 void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {

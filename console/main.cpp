@@ -14,7 +14,7 @@ int main() {
     factoring::build_prime_table(primes);
 
     // The dialogue buffers on its own; a second buffer in stdio would only copy.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
     int write_errno = 0;
     const console::WriteOutput write_stdout = [&write_errno](std::span<const char> bytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
@@ -32,8 +32,8 @@ int main() {
         written = false;
     }
     if (!written) {
-        std::fprintf(stderr, "prime-factors: cannot write standard output: %s\n",
-                     std::strerror(write_errno));
+        static_cast<void>(std::fprintf(stderr, "prime-factors: cannot write standard output: %s\n",
+                                       std::strerror(write_errno)));
         return 1;
     }
     return 0;

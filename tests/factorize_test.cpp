@@ -47,20 +47,6 @@ Result factor(std::int32_t n) {
     return result;
 }
 
-// The factorization of n by the smallest-factor sieve.
-Pairs sieve_pairs(const std::vector<std::int32_t>& smallest, std::int32_t n) {
-    Pairs pairs;
-    while (n > 1) {
-        const std::int32_t p = smallest[static_cast<std::size_t>(n)];
-        if (pairs.empty() || pairs.back().first != p) {
-            pairs.emplace_back(p, 0);
-        }
-        ++pairs.back().second;
-        n /= p;
-    }
-    return pairs;
-}
-
 // A factorization is n's only one when its factors are ascending primes and multiply back to n.
 void expect_factorization_of(std::int32_t n, const Result& result) {
     ASSERT_TRUE(result.terminated) << n;
@@ -114,15 +100,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Factorize, MatchesASieveForEveryNumberUpToFourMillion) {
     constexpr std::int32_t limit = 4'000'000;
     const std::vector<std::int32_t> smallest = reference::smallest_factor_sieve(limit);
+    std::array<std::int32_t, TABLE_SLOTS> factors{};
+    std::array<std::int32_t, TABLE_SLOTS> exponents{};
     for (std::int32_t n = 2; n <= limit; ++n) {
-        const Result result = factor(n);
-        ASSERT_TRUE(result.terminated) << n;
-        ASSERT_EQ(result.pairs, sieve_pairs(smallest, n)) << n;
+        const std::int32_t count = factoring::factorize(table(), factors, exponents, n);
+        std::int32_t rest = n;
+        std::size_t pair = 0;
+        while (rest > 1) {
+            const std::int32_t p = smallest[static_cast<std::size_t>(rest)];
+            std::int32_t e = 0;
+            for (; rest % p == 0; rest /= p) {
+                ++e;
+            }
+            ASSERT_EQ(factors[pair], p) << n;
+            ASSERT_EQ(exponents[pair], e) << n;
+            ++pair;
+        }
+        ASSERT_EQ(static_cast<std::size_t>(count), pair) << n;
+        ASSERT_EQ(factors[pair], 0) << n;
+        ASSERT_EQ(exponents[pair], 0) << n;
     }
 }
 
 TEST(Factorize, FactorsRandom31BitNumbersCompletely) {
-    std::mt19937 random(20261218);
+    std::mt19937 random(20261218);  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     std::uniform_int_distribution<std::int32_t> any(2, 2147483647);
     for (int i = 0; i < 200'000; ++i) {
         const std::int32_t n = any(random);
