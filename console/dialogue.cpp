@@ -39,11 +39,12 @@ void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors
 }  // namespace
 
 bool run_dialogue(factoring::ConstSlots primes, factoring::Slots factors,
-                  factoring::Slots exponents, const ReadInput& read, const WriteOutput& write) {
+                  factoring::Slots exponents, const ReadInput& read_input,
+                  const WriteOutput& write_output) {
     std::array<char, BUFFER_BYTES> output_bytes;
     std::array<char, BUFFER_BYTES> input_bytes;
-    OutputBuffer out{output_bytes, write};
-    InputBuffer in{input_bytes, read, out};
+    OutputBuffer out{output_bytes, write_output};
+    InputBuffer in{input_bytes, read_input, out};
 
     put(out, texts::BANNER, {});
     put(out, texts::RANGE, {LARGEST});

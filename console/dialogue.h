@@ -9,8 +9,9 @@ namespace console {
 
 // Writes the banner, then answers every number read until 0 or the end of input. primes must
 // hold the built table; factors and exponents are scratch lists. Everything written is handed
-// to write before each call of read and at the end. Returns false if writing failed.
+// to write_output before each call of read_input and at the end. Returns false if writing failed.
 bool run_dialogue(factoring::ConstSlots primes, factoring::Slots factors,
-                  factoring::Slots exponents, const ReadInput& read, const WriteOutput& write);
+                  factoring::Slots exponents, const ReadInput& read_input,
+                  const WriteOutput& write_output);
 
 }  // namespace console

@@ -16,7 +16,7 @@ using ReadInput = std::function<std::size_t(std::span<char> buffer)>;
 
 struct InputBuffer {
     std::span<char> buffer;
-    const ReadInput& read;
+    const ReadInput& source;
     OutputBuffer& pending_output;  // flushed before each read, which may block
     std::size_t next = 0;
     std::size_t filled = 0;

@@ -29,7 +29,7 @@ void put(OutputBuffer& out, std::string_view format, std::initializer_list<std::
 
 void flush(OutputBuffer& out) {
     if (out.used > 0 && !out.failed) {
-        out.failed = !out.write(out.buffer.first(out.used));
+        out.failed = !out.sink(out.buffer.first(out.used));
     }
     out.used = 0;
 }

@@ -15,7 +15,7 @@ using WriteOutput = std::function<bool(std::span<const char> bytes)>;
 
 struct OutputBuffer {
     std::span<char> buffer;
-    const WriteOutput& write;
+    const WriteOutput& sink;
     std::size_t used = 0;
     bool failed = false;  // once set, nothing more is written
 };

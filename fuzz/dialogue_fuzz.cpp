@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::array<std::size_t, 6> chunks = {1, 7, 2, 4096, 3, 64};
     std::size_t offset = 0;
     std::size_t reads = 0;
-    const console::ReadInput read = [&](std::span<char> buffer) {
+    const console::ReadInput read_input = [&](std::span<char> buffer) {
         const std::size_t chunk =
             std::min({chunks[reads++ % chunks.size()], buffer.size(), size - offset});
         if (chunk > 0) {
@@ -154,11 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return chunk;
     };
     std::string output;
-    const console::WriteOutput write = [&output](std::span<const char> bytes) {
+    const console::WriteOutput write_output = [&output](std::span<const char> bytes) {
         output.append(bytes.data(), bytes.size());
         return true;
     };
-    if (!console::run_dialogue(primes, factors, exponents, read, write)) {
+    if (!console::run_dialogue(primes, factors, exponents, read_input, write_output)) {
         fail("a sink that never fails reported a failure", "");
     }
     check_output(output);

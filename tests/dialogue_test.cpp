@@ -32,20 +32,20 @@ Transcript converse(const std::string& input, std::size_t chunk,
     factoring::build_prime_table(primes);
     std::size_t offset = 0;
     Transcript result{"", false};
-    const console::ReadInput read = [&](std::span<char> buffer) {
+    const console::ReadInput read_input = [&](std::span<char> buffer) {
         const std::size_t size = std::min({chunk, buffer.size(), input.size() - offset});
         std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(offset), size, buffer.begin());
         offset += size;
         return size;
     };
-    const console::WriteOutput write = [&](std::span<const char> bytes) {
+    const console::WriteOutput write_output = [&](std::span<const char> bytes) {
         if (result.output.size() + bytes.size() > writable) {
             return false;
         }
         result.output.append(bytes.data(), bytes.size());
         return true;
     };
-    result.written = console::run_dialogue(primes, factors, exponents, read, write);
+    result.written = console::run_dialogue(primes, factors, exponents, read_input, write_output);
     return result;
 }
 
@@ -81,7 +81,7 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
     std::size_t reads = 0;
     std::string output;
     std::string expected = BANNER;
-    const console::ReadInput read = [&](std::span<char> buffer) -> std::size_t {
+    const console::ReadInput read_input = [&](std::span<char> buffer) -> std::size_t {
         // What the user has seen when the program waits for line number `reads`.
         EXPECT_EQ(output, expected) << "before read " << reads;
         if (reads == lines.size()) {
@@ -93,11 +93,11 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
         ++reads;
         return line.size();
     };
-    const console::WriteOutput write = [&](std::span<const char> bytes) {
+    const console::WriteOutput write_output = [&](std::span<const char> bytes) {
         output.append(bytes.data(), bytes.size());
         return true;
     };
-    EXPECT_TRUE(console::run_dialogue(primes, factors, exponents, read, write));
+    EXPECT_TRUE(console::run_dialogue(primes, factors, exponents, read_input, write_output));
     EXPECT_EQ(reads, lines.size());  // 0 ended the run; no read after it
     EXPECT_EQ(output, expected);
 }
