@@ -24,9 +24,9 @@ int main() {
         write_errno = errno;
         return false;
     };
-    const console::ReadInput read_stdin = console::read_stdin;
+    const console::ReadInput read_input = console::read_stdin;
 
-    bool written = console::run_dialogue(primes, factors, exponents, read_stdin, write_stdout);
+    bool written = console::run_dialogue(primes, factors, exponents, read_input, write_stdout);
     if (written && std::fclose(stdout) != 0) {
         write_errno = errno;
         written = false;

@@ -15,7 +15,7 @@ int next_char(InputBuffer& in) {
             return END;
         }
         flush(in.pending_output);
-        in.filled = in.source(in.buffer);
+        in.filled = std::min(in.source(in.buffer), in.buffer.size());
         in.next = 0;
         if (in.filled == 0) {
             in.at_end = true;

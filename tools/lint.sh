@@ -13,7 +13,9 @@ echo "clang-format: ${#sources[@]} files clean"
 tidy() {  # compile database, files...
     local database=$1
     shift
-    printf '%s\n' "$@" | xargs -P "$(nproc)" -n 1 clang-tidy -p "$database" --quiet
+    # clang-tidy counts the warnings it suppressed in headers on stderr; only findings matter.
+    printf '%s\n' "$@" | xargs -P "$(nproc)" -n 1 clang-tidy -p "$database" --quiet \
+        2> >(grep -v -E '^[0-9]+ warnings? generated\.$' >&2)
 }
 mapfile -t units < <(git ls-files '*.cpp' | grep -v '^fuzz/')
 mapfile -t fuzz_units < <(git ls-files 'fuzz/*.cpp')
