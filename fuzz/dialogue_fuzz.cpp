@@ -1,5 +1,6 @@
 // libFuzzer target: the whole dialogue in-process on arbitrary input bytes, read in chunks of
 // varying size. It aborts unless the output is well formed and every answer is right.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -69,7 +70,8 @@ std::int64_t check_term(std::string_view term, std::int64_t& previous, std::stri
     return power;
 }
 
-void check_product(std::string_view line, std::size_t equals) {
+// Checks the product line and returns its number.
+std::int64_t check_product(std::string_view line, std::size_t equals) {
     const std::int64_t n = parse_number(line.substr(0, equals), line);
     std::string_view terms = line.substr(equals + 5);
     std::int64_t product = 1;
@@ -93,10 +95,38 @@ void check_product(std::string_view line, std::size_t equals) {
     if (count == 1 && n == previous) {
         fail("a prime written as a product", line);
     }
+    return n;
+}
+
+// Each answered number must be, in order, the value of a maximal run of digits in the input:
+// an answer to a number that was never typed (a wrapped or misread one) fails.
+struct DigitRuns {
+    std::string_view input;
+    std::size_t next = 0;
+};
+
+void expect_next_run(DigitRuns& runs, std::int64_t n, std::string_view line) {
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (runs.next < runs.input.size()) {
+        if (!is_digit(runs.input[runs.next])) {
+            ++runs.next;
+            continue;
+        }
+        std::int64_t value = 0;
+        for (; runs.next < runs.input.size() && is_digit(runs.input[runs.next]); ++runs.next) {
+            value = std::min<std::int64_t>(value * 10 + (runs.input[runs.next] - '0'),
+                                           std::int64_t{1} << 40);
+        }
+        if (value == n) {
+            return;
+        }
+    }
+    fail("answer to a number that is not in the input", line);
 }
 
 // Every line after the banner is a correction, or an answer followed by "" and the prompt.
-void check_output(std::string_view output) {
+void check_output(std::string_view input, std::string_view output) {
+    DigitRuns runs{input};
     if (output.substr(0, BANNER.size()) != BANNER) {
         fail("banner missing", output.substr(0, BANNER.size()));
     }
@@ -114,12 +144,14 @@ void check_output(std::string_view output) {
         const std::size_t equals = line.find("  =  ");
         if (line.size() > is_prime.size() &&
             line.substr(line.size() - is_prime.size()) == is_prime) {
-            if (!reference::is_prime(
-                    parse_number(line.substr(0, line.size() - is_prime.size()), line))) {
+            const std::int64_t n =
+                parse_number(line.substr(0, line.size() - is_prime.size()), line);
+            if (!reference::is_prime(n)) {
                 fail("not a prime", line);
             }
+            expect_next_run(runs, n, line);
         } else if (equals != std::string_view::npos) {
-            check_product(line, equals);
+            expect_next_run(runs, check_product(line, equals), line);
         } else {
             fail("not a text of the dialogue", line);
         }
@@ -161,6 +193,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!console::run_dialogue(primes, factors, exponents, read_input, write_output)) {
         fail("a sink that never fails reported a failure", "");
     }
-    check_output(output);
+    check_output(std::string_view(reinterpret_cast<const char*>(data), size), output);
     return 0;
 }
