@@ -14,8 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No MinGW runtime DLLs needed next to the .exe on a bare Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Runs the .exe on Linux, for the end-to-end tests.
+# Runs the .exe on Linux, for the end-to-end tests; wineboot prepares wine's prefix first.
 find_program(WINE_PROGRAM wine)
+find_program(WINEBOOT_PROGRAM wineboot)
 if(WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 endif()
