@@ -1,6 +1,7 @@
 // Prime table and trial-division factoriser over caller-owned arrays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
