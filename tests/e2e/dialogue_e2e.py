@@ -47,8 +47,15 @@ def lines(texts):
     return b"".join(t.encode("latin-1") + b"\n" for t in texts)
 
 
-def run(program, data, **kwargs):
-    return subprocess.run(program, input=data, capture_output=True, timeout=TIMEOUT, **kwargs)
+def run(program, data):
+    return subprocess.run(program, input=data, capture_output=True, timeout=TIMEOUT)
+
+
+def load_cases():
+    """Returns the banner as bytes and the list of cases of cases.json."""
+    with open(os.path.join(HERE, "cases.json"), encoding="utf-8") as f:
+        table = json.load(f)
+    return lines(table["banner"]), table["cases"]
 
 
 def check_run(failures, name, program, data, expected, newline):
@@ -69,10 +76,8 @@ def check_run(failures, name, program, data, expected, newline):
 
 
 def suite_cases(program, newline, failures):
-    with open(os.path.join(HERE, "cases.json"), encoding="utf-8") as f:
-        spec = json.load(f)
-    banner = lines(spec["banner"])
-    for case in spec["cases"]:
+    banner, cases = load_cases()
+    for case in cases:
         check_run(failures, case["name"], program, case["input"].encode("latin-1"),
                   banner + lines(case["output"]), newline)
     # Tokens far longer than any input buffer: they are consumed without being stored.
@@ -143,8 +148,7 @@ def read_exactly(process, size, deadline):
 
 
 def suite_pipe(program, newline, failures):
-    with open(os.path.join(HERE, "cases.json"), encoding="utf-8") as f:
-        banner = lines(json.load(f)["banner"]).replace(b"\n", newline)
+    banner = load_cases()[0].replace(b"\n", newline)
     exchanges = [
         (b"360\n", b"360  =  2^3 x 3^2 x 5\n" + PROMPT),
         (b"7\n", b"7 is a prime\n" + PROMPT),
@@ -180,7 +184,7 @@ def suite_errors(program, newline, failures):
     if os.path.exists("/dev/full"):
         with open("/dev/full", "wb") as full:
             result = subprocess.run(program, input=b"360\n0\n", stdout=full,
-                                    capture_output=False, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                                    stderr=subprocess.PIPE, timeout=TIMEOUT)
         report = result.stderr.decode(errors="replace")
         failures.check("full disk exit", result.returncode == 1, f"exit status {result.returncode}")
         failures.check("full disk diagnostic",
