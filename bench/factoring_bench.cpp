@@ -1,10 +1,13 @@
+// The factoring core: the table build, and factorize on each path for three kinds of input.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "built_table.h"
 #include "factoring/factoring.h"
 
 namespace {
@@ -12,31 +15,31 @@ namespace {
 using factoring::TABLE_SLOTS;
 using Slots = std::array<std::int32_t, TABLE_SLOTS>;
 
-const Slots& table() {
-    static const Slots primes = [] {
-        Slots built{};
-        factoring::build_prime_table(built);
-        return built;
-    }();
-    return primes;
-}
-
 void BM_build_prime_table(benchmark::State& state) {
     Slots primes{};
+    factoring::DivisorTable divisors{};
     for (auto _ : state) {
-        factoring::build_prime_table(primes);
+        factoring::build_prime_table(primes, divisors);
         benchmark::DoNotOptimize(primes.data());
+        benchmark::DoNotOptimize(divisors.inverse.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_build_prime_table);
 
-void factorize_each(benchmark::State& state, const std::vector<std::int32_t>& numbers) {
+void factorize_each(benchmark::State& state, factoring::Path path,
+                    const std::vector<std::int32_t>& numbers) {
+    if (!factoring::path_runs_here(path)) {
+        state.SkipWithError("this CPU cannot run the path");
+        return;
+    }
+    const testing_support::BuiltTable& table = testing_support::built_table();
     Slots factors{};
     Slots exponents{};
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(factoring::factorize(table(), factors, exponents, numbers[next]));
+        benchmark::DoNotOptimize(factoring::factorize(path, table.primes, table.divisors, factors,
+                                                      exponents, numbers[next]));
         next = next + 1 == numbers.size() ? 0 : next + 1;
     }
     state.SetItemsProcessed(state.iterations());
@@ -52,26 +55,36 @@ std::vector<std::int32_t> random_numbers(std::int32_t low, std::int32_t high) {
     return numbers;
 }
 
-void BM_factorize_random_31_bit(benchmark::State& state) {
+const std::vector<std::int32_t>& random_31_bit() {
     static const std::vector<std::int32_t> numbers = random_numbers(2, 2147483647);
-    factorize_each(state, numbers);
+    return numbers;
 }
-BENCHMARK(BM_factorize_random_31_bit);
 
-void BM_factorize_up_to_1000(benchmark::State& state) {
+const std::vector<std::int32_t>& up_to_1000() {
     static const std::vector<std::int32_t> numbers = random_numbers(2, 1000);
-    factorize_each(state, numbers);
+    return numbers;
 }
-BENCHMARK(BM_factorize_up_to_1000);
 
 // The slowest inputs: primes walk the whole table.
-void BM_factorize_primes_below_2_31(benchmark::State& state) {
-    static const std::vector<std::int32_t> primes = {2147483647, 2147483629, 2147483587,
-                                                     2147483579, 2147483563, 2147483549,
-                                                     2147483543, 2147483497};
-    factorize_each(state, primes);
+const std::vector<std::int32_t>& primes_below_2_31() {
+    static const std::vector<std::int32_t> numbers = {2147483647, 2147483629, 2147483587,
+                                                      2147483579, 2147483563, 2147483549,
+                                                      2147483543, 2147483497};
+    return numbers;
 }
-BENCHMARK(BM_factorize_primes_below_2_31);
+
+const bool registered = [] {
+    for (const factoring::Path path : factoring::PATHS) {
+        const std::string name(factoring::path_name(path));
+        benchmark::RegisterBenchmark(("BM_factorize_random_31_bit/" + name).c_str(), factorize_each,
+                                     path, random_31_bit());
+        benchmark::RegisterBenchmark(("BM_factorize_up_to_1000/" + name).c_str(), factorize_each,
+                                     path, up_to_1000());
+        benchmark::RegisterBenchmark(("BM_factorize_primes_below_2_31/" + name).c_str(),
+                                     factorize_each, path, primes_below_2_31());
+    }
+    return true;
+}();
 
 }  // namespace
 

@@ -16,7 +16,7 @@ void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors
                 factoring::ConstSlots exponents, std::int32_t count) {
     if (count < 2 && exponents[0] < 2) {
         put(out, texts::PRIME, {n});
-        put(out, texts::PROMPT, {});
+        put(out, texts::PROMPT);
         return;
     }
     put(out, texts::PRODUCT, {n});
@@ -33,20 +33,20 @@ void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors
     } else {
         put(out, texts::LAST_TERM, {factors[last]});
     }
-    put(out, texts::PROMPT, {});
+    put(out, texts::PROMPT);
 }
 
 }  // namespace
 
-bool run_dialogue(factoring::ConstSlots primes, factoring::Slots factors,
-                  factoring::Slots exponents, const ReadInput& read_input,
+bool run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
+                  factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
                   const WriteOutput& write_output) {
     std::array<char, BUFFER_BYTES> output_bytes;
     std::array<char, BUFFER_BYTES> input_bytes;
     OutputBuffer out{output_bytes, write_output};
     InputBuffer in{input_bytes, read_input, out};
 
-    put(out, texts::BANNER, {});
+    put(out, texts::BANNER);
     put(out, texts::RANGE, {LARGEST});
     while (!out.failed) {
         const NumberRead next = read_number(in);
@@ -57,9 +57,10 @@ bool run_dialogue(factoring::ConstSlots primes, factoring::Slots factors,
         if (next.reading == Reading::too_large) {
             put(out, texts::TOO_LARGE, {LARGEST});
         } else if (next.reading == Reading::not_a_number || next.value <= 1) {
-            put(out, texts::CORRECTION, {});
+            put(out, texts::CORRECTION);
         } else {
-            const std::int32_t count = factoring::factorize(primes, factors, exponents, next.value);
+            const std::int32_t count =
+                factoring::factorize(primes, divisors, factors, exponents, next.value);
             put_answer(out, next.value, factors, exponents, count);
         }
     }

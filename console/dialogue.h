@@ -7,11 +7,12 @@
 
 namespace console {
 
-// Writes the banner, then answers every number read until 0 or the end of input. primes must
-// hold the built table; factors and exponents are scratch lists. Everything written is handed
-// to write_output before each call of read_input and at the end. Returns false if writing failed.
-bool run_dialogue(factoring::ConstSlots primes, factoring::Slots factors,
-                  factoring::Slots exponents, const ReadInput& read_input,
+// Writes the banner, then answers every number read until 0 or the end of input. primes and
+// divisors must hold the built table; factors and exponents are scratch lists. Everything written
+// is handed to write_output before each call of read_input and at the end. Returns false if writing
+// failed.
+bool run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
+                  factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
                   const WriteOutput& write_output);
 
 }  // namespace console

@@ -11,7 +11,8 @@ int main() {
     std::array<std::int32_t, factoring::TABLE_SLOTS> primes{};
     std::array<std::int32_t, factoring::TABLE_SLOTS> factors{};
     std::array<std::int32_t, factoring::TABLE_SLOTS> exponents{};
-    factoring::build_prime_table(primes);
+    factoring::DivisorTable divisors{};
+    factoring::build_prime_table(primes, divisors);
 
     // The dialogue buffers on its own; a second buffer in stdio would only copy.
     static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
@@ -26,7 +27,8 @@ int main() {
     };
     const console::ReadInput read_input = console::read_stdin;
 
-    bool written = console::run_dialogue(primes, factors, exponents, read_input, write_stdout);
+    bool written =
+        console::run_dialogue(primes, divisors, factors, exponents, read_input, write_stdout);
     if (written && std::fclose(stdout) != 0) {
         write_errno = errno;
         written = false;

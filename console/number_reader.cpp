@@ -9,20 +9,26 @@ namespace {
 
 constexpr int END = -1;
 
-int next_char(InputBuffer& in) {
-    if (in.next == in.filled) {
-        if (in.at_end) {
-            return END;
-        }
-        flush(in.pending_output);
-        in.filled = std::min(in.source(in.buffer), in.buffer.size());
-        in.next = 0;
-        if (in.filled == 0) {
-            in.at_end = true;
-            return END;
-        }
+// Refills the buffer, first handing over the pending output, since the read may block.
+int refill(InputBuffer& in) {
+    if (in.at_end) {
+        return END;
+    }
+    flush(in.pending_output);
+    in.filled = std::min(in.source(in.buffer), in.buffer.size());
+    in.next = 0;
+    if (in.filled == 0) {
+        in.at_end = true;
+        return END;
     }
     return static_cast<unsigned char>(in.buffer[in.next++]);
+}
+
+inline int next_char(InputBuffer& in) {
+    if (in.next != in.filled) [[likely]] {
+        return static_cast<unsigned char>(in.buffer[in.next++]);
+    }
+    return refill(in);
 }
 
 // The white space of isspace() in the "C" locale.

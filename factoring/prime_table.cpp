@@ -1,10 +1,29 @@
-#include "factoring/factoring.h"
+#include <limits>
+
+#include "divisibility.h"
 
 namespace factoring {
 
-void build_prime_table(Slots primes) {
+namespace {
+
+constexpr std::uint32_t ALL_ONES = std::numeric_limits<std::uint32_t>::max();
+
+void store_prime(Slots primes, DivisorTable& divisors, std::size_t slot, std::int32_t prime) {
+    const auto p = static_cast<std::uint32_t>(prime);
+    primes[slot] = prime;
+    divisors.inverse[slot] = inverse_mod_2_32(p);
+    divisors.limit[slot] = ALL_ONES / p;
+    divisors.square[slot] = p * p;
+}
+
+}  // namespace
+
+void build_prime_table(Slots primes, DivisorTable& divisors) {
     primes[0] = 2;
-    primes[1] = 3;
+    divisors.inverse[0] = 1;  // 2 is divided out by a shift, never by this test
+    divisors.limit[0] = 0;
+    divisors.square[0] = 4;
+    store_prime(primes, divisors, 1, 3);
     std::size_t next_slot = 2;
     // root is the integer square root of candidate, tracked against the next square so that
     // no square root or floating point is needed.
@@ -21,18 +40,24 @@ void build_prime_table(Slots primes) {
         // already filled: there is always a prime between root and candidate.
         bool composite = false;
         for (std::size_t slot = 1; primes[slot] <= root; ++slot) {
-            if (candidate % primes[slot] == 0) {
+            if (divides(divisors, slot, static_cast<std::uint32_t>(candidate))) {
                 composite = true;
                 break;
             }
         }
         if (!composite) {
-            primes[next_slot] = candidate;
+            store_prime(primes, divisors, next_slot, candidate);
             ++next_slot;
         }
     }
-    // The loop found one prime beyond the kept ones; its slot becomes the terminator.
+    // The loop found one prime beyond the kept ones; its slot becomes the terminator, and its
+    // constants and the padding never divide and stop every walk.
     primes[TABLE_SLOTS - 1] = 0;
+    for (std::size_t slot = TABLE_SLOTS - 1; slot < DIVISOR_SLOTS; ++slot) {
+        divisors.inverse[slot] = 1;
+        divisors.limit[slot] = 0;
+        divisors.square[slot] = ALL_ONES;
+    }
 }
 
 }  // namespace factoring

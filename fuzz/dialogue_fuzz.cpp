@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "built_table.h"
 #include "dialogue.h"
 #include "factoring/factoring.h"
 #include "reference_math.h"
@@ -166,11 +167,7 @@ void check_output(std::string_view input, std::string_view output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Slots primes = [] {
-        Slots built{};
-        factoring::build_prime_table(built);
-        return built;
-    }();
+    const testing_support::BuiltTable& table = testing_support::built_table();
     Slots factors{};
     Slots exponents{};
     constexpr std::array<std::size_t, 6> chunks = {1, 7, 2, 4096, 3, 64};
@@ -190,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         output.append(bytes.data(), bytes.size());
         return true;
     };
-    if (!console::run_dialogue(primes, factors, exponents, read_input, write_output)) {
+    if (!console::run_dialogue(table.primes, table.divisors, factors, exponents, read_input,
+                               write_output)) {
         fail("a sink that never fails reported a failure", "");
     }
     check_output(std::string_view(reinterpret_cast<const char*>(data), size), output);

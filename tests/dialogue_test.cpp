@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "built_table.h"
 #include "dialogue.h"
 #include "factoring/factoring.h"
 
@@ -26,10 +27,9 @@ struct Transcript {
 // Runs the dialogue on input handed over at most chunk bytes per read.
 Transcript converse(const std::string& input, std::size_t chunk,
                     std::size_t writable = std::string::npos) {
-    std::array<std::int32_t, TABLE_SLOTS> primes{};
+    const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
     std::array<std::int32_t, TABLE_SLOTS> exponents{};
-    factoring::build_prime_table(primes);
     std::size_t offset = 0;
     Transcript result{"", false};
     const console::ReadInput read_input = [&](std::span<char> buffer) {
@@ -45,7 +45,8 @@ Transcript converse(const std::string& input, std::size_t chunk,
         result.output.append(bytes.data(), bytes.size());
         return true;
     };
-    result.written = console::run_dialogue(primes, factors, exponents, read_input, write_output);
+    result.written = console::run_dialogue(table.primes, table.divisors, factors, exponents,
+                                           read_input, write_output);
     return result;
 }
 
@@ -69,10 +70,9 @@ TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
 }
 
 TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
-    std::array<std::int32_t, TABLE_SLOTS> primes{};
+    const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
     std::array<std::int32_t, TABLE_SLOTS> exponents{};
-    factoring::build_prime_table(primes);
     const std::array<std::string, 4> lines = {"6\n", "7\n", "x\n", "0\n"};
     const std::array<std::string, 4> answers = {
         "6  =  2 x 3\n\nInput zero or natural number\n",
@@ -97,7 +97,8 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
         output.append(bytes.data(), bytes.size());
         return true;
     };
-    EXPECT_TRUE(console::run_dialogue(primes, factors, exponents, read_input, write_output));
+    EXPECT_TRUE(console::run_dialogue(table.primes, table.divisors, factors, exponents, read_input,
+                                      write_output));
     EXPECT_EQ(reads, lines.size());  // 0 ended the run; no read after it
     EXPECT_EQ(output, expected);
 }

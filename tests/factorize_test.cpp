@@ -1,27 +1,24 @@
+// Every path of factorize against independent references.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <random>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "built_table.h"
 #include "factoring/factoring.h"
 #include "reference_math.h"
 
 namespace {
 
+using factoring::Path;
 using factoring::TABLE_SLOTS;
 using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
-
-const std::array<std::int32_t, TABLE_SLOTS>& table() {
-    static const auto primes = [] {
-        std::array<std::int32_t, TABLE_SLOTS> built{};
-        factoring::build_prime_table(built);
-        return built;
-    }();
-    return primes;
-}
 
 struct Result {
     std::int32_t count;
@@ -29,12 +26,14 @@ struct Result {
     bool terminated;  // both lists hold 0 right after the last pair
 };
 
-Result factor(std::int32_t n) {
+Result factor(Path path, std::int32_t n) {
+    const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors;
     std::array<std::int32_t, TABLE_SLOTS> exponents;
     factors.fill(-1);
     exponents.fill(-1);
-    const std::int32_t count = factoring::factorize(table(), factors, exponents, n);
+    const std::int32_t count =
+        factoring::factorize(path, table.primes, table.divisors, factors, exponents, n);
     Result result{count, {}, false};
     if (count < 0 || count >= static_cast<std::int32_t>(TABLE_SLOTS)) {
         return result;
@@ -66,44 +65,84 @@ void expect_factorization_of(std::int32_t n, const Result& result) {
     ASSERT_EQ(product, n);
 }
 
+}  // namespace
+
+namespace factoring {
+void PrintTo(Path path, std::ostream* out) {
+    *out << path_name(path);
+}
+}  // namespace factoring
+
+namespace {
+
+std::string path_name(const testing::TestParamInfo<Path>& info) {
+    return std::string(factoring::path_name(info.param));
+}
+
+// Every test runs on every path; a path this CPU cannot run is skipped.
+class FactorizePath : public testing::TestWithParam<Path> {
+  protected:
+    void SetUp() override {
+        if (!factoring::path_runs_here(GetParam())) {
+            GTEST_SKIP() << "this CPU cannot run the path";
+        }
+    }
+    Result factor(std::int32_t n) const {
+        return ::factor(GetParam(), n);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FactorizePath, testing::ValuesIn(factoring::PATHS), path_name);
+
 struct KnownCase {
     std::int32_t n;
     Pairs pairs;
 };
 
-class FactorizeKnown : public testing::TestWithParam<KnownCase> {};
-
-TEST_P(FactorizeKnown, YieldsThePairsAndTerminatesBothLists) {
-    const Result result = factor(GetParam().n);
-    EXPECT_EQ(result.count, static_cast<std::int32_t>(GetParam().pairs.size()));
-    EXPECT_EQ(result.pairs, GetParam().pairs);
-    EXPECT_TRUE(result.terminated);
+const std::vector<KnownCase>& known_cases() {
+    static const std::vector<KnownCase> cases = {
+        {360, {{2, 3}, {3, 2}, {5, 1}}},
+        {1024, {{2, 10}}},
+        {2, {{2, 1}}},
+        {3, {{3, 1}}},
+        {4, {{2, 2}}},
+        {9, {{3, 2}}},
+        {46337, {{46337, 1}}},              // the last table prime
+        {46349, {{46349, 1}}},              // the first prime past it
+        {46337 * 46337, {{46337, 2}}},      // its square: no leftover
+        {2 * 46349, {{2, 1}, {46349, 1}}},  // leftover past the table
+        {2147483647, {{2147483647, 1}}},
+        {2147483646, {{2, 1}, {3, 2}, {7, 1}, {11, 1}, {31, 1}, {151, 1}, {331, 1}}},
+        {1073741824, {{2, 30}}},
+        {1162261467, {{3, 19}}},
+        {223092870,  // the product of the nine smallest primes
+         {{2, 1}, {3, 1}, {5, 1}, {7, 1}, {11, 1}, {13, 1}, {17, 1}, {19, 1}, {23, 1}}},
+        {1, {}},
+        {0, {}},
+        {-1, {}},
+        {-360, {}},
+        {-2147483647 - 1, {}}};
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgeCases, FactorizeKnown,
-    testing::Values(
-        KnownCase{360, {{2, 3}, {3, 2}, {5, 1}}}, KnownCase{1024, {{2, 10}}},
-        KnownCase{2, {{2, 1}}}, KnownCase{3, {{3, 1}}}, KnownCase{4, {{2, 2}}},
-        KnownCase{46337, {{46337, 1}}},              // the last table prime
-        KnownCase{46349, {{46349, 1}}},              // the first prime past it
-        KnownCase{46337 * 46337, {{46337, 2}}},      // its square: no leftover
-        KnownCase{2 * 46349, {{2, 1}, {46349, 1}}},  // leftover past the table
-        KnownCase{2147483647, {{2147483647, 1}}},
-        KnownCase{2147483646, {{2, 1}, {3, 2}, {7, 1}, {11, 1}, {31, 1}, {151, 1}, {331, 1}}},
-        KnownCase{1073741824, {{2, 30}}},
-        KnownCase{223092870,  // the product of the nine smallest primes
-                  {{2, 1}, {3, 1}, {5, 1}, {7, 1}, {11, 1}, {13, 1}, {17, 1}, {19, 1}, {23, 1}}},
-        KnownCase{1, {}}, KnownCase{0, {}}, KnownCase{-1, {}}, KnownCase{-360, {}},
-        KnownCase{-2147483647 - 1, {}}));
+TEST_P(FactorizePath, YieldsTheKnownPairsAndTerminatesBothLists) {
+    for (const KnownCase& known : known_cases()) {
+        const Result result = factor(known.n);
+        EXPECT_EQ(result.count, static_cast<std::int32_t>(known.pairs.size())) << known.n;
+        EXPECT_EQ(result.pairs, known.pairs) << known.n;
+        EXPECT_TRUE(result.terminated) << known.n;
+    }
+}
 
-TEST(Factorize, MatchesASieveForEveryNumberUpToFourMillion) {
+TEST_P(FactorizePath, MatchesASieveForEveryNumberUpToFourMillion) {
     constexpr std::int32_t limit = 4'000'000;
-    const std::vector<std::int32_t> smallest = reference::smallest_factor_sieve(limit);
+    static const std::vector<std::int32_t> smallest = reference::smallest_factor_sieve(limit);
+    const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
     std::array<std::int32_t, TABLE_SLOTS> exponents{};
     for (std::int32_t n = 2; n <= limit; ++n) {
-        const std::int32_t count = factoring::factorize(table(), factors, exponents, n);
+        const std::int32_t count =
+            factoring::factorize(GetParam(), table.primes, table.divisors, factors, exponents, n);
         std::int32_t rest = n;
         std::size_t pair = 0;
         while (rest > 1) {
@@ -122,7 +161,7 @@ TEST(Factorize, MatchesASieveForEveryNumberUpToFourMillion) {
     }
 }
 
-TEST(Factorize, FactorsRandom31BitNumbersCompletely) {
+TEST_P(FactorizePath, FactorsRandom31BitNumbersCompletely) {
     std::mt19937 random(20261218);  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     std::uniform_int_distribution<std::int32_t> any(2, 2147483647);
     for (int i = 0; i < 200'000; ++i) {
@@ -131,13 +170,34 @@ TEST(Factorize, FactorsRandom31BitNumbersCompletely) {
     }
 }
 
-TEST(Factorize, FactorsTheNumbersJustBelow2To31Completely) {
+TEST_P(FactorizePath, FactorsTheNumbersJustBelow2To31Completely) {
     for (std::int32_t n = 2147483647; n > 2147483647 - 100'000; --n) {
         expect_factorization_of(n, factor(n));
     }
 }
 
-TEST(Factorize, FactorsProductsOfTwoPrimesNearTheTableEnd) {
+// Each table prime in turn sits in every lane of a step and at the early stop: alone, squared,
+// as its highest power, times the next prime, and times the first prime past the table.
+TEST_P(FactorizePath, FactorsProductsOfEveryTablePrime) {
+    const auto& primes = testing_support::built_table().primes;
+    constexpr std::int64_t largest = 2147483647;
+    for (std::size_t slot = 0; primes[slot] != 0; ++slot) {
+        const std::int64_t p = primes[slot];
+        const std::int64_t next = primes[slot + 1] != 0 ? primes[slot + 1] : 46349;
+        std::int64_t power = p;
+        while (power * p <= largest) {
+            power *= p;
+        }
+        for (const std::int64_t n : {p, p * p, power, p * next, p * 46349, p * next * next}) {
+            if (n <= largest) {
+                expect_factorization_of(static_cast<std::int32_t>(n),
+                                        factor(static_cast<std::int32_t>(n)));
+            }
+        }
+    }
+}
+
+TEST_P(FactorizePath, FactorsProductsOfTwoPrimesNearTheTableEnd) {
     // The walk must not stop one prime early or late around the square root of the rest.
     for (const std::int32_t p : {46301, 46307, 46309, 46327, 46337}) {
         for (const std::int32_t q : {46307, 46309, 46327, 46337, 46349}) {
@@ -146,6 +206,11 @@ TEST(Factorize, FactorsProductsOfTwoPrimesNearTheTableEnd) {
             }
         }
     }
+}
+
+TEST(FactorizeChoice, TakesAPathThatRunsHere) {
+    EXPECT_TRUE(factoring::path_runs_here(factoring::chosen_path()));
+    EXPECT_TRUE(factoring::path_runs_here(Path::portable));
 }
 
 }  // namespace

@@ -1,23 +1,63 @@
 // Prime table and trial-division factoriser over caller-owned arrays.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace factoring {
 
 // Slots of the prime table and of each result list: 4792 primes plus a terminating 0.
 inline constexpr std::size_t TABLE_SLOTS = 4793;
 
+// Slots of each divisor constant: the table's, plus padding so that a walk may read a whole
+// step of up to 32 slots past the terminator.
+inline constexpr std::size_t DIVISOR_SLOTS = TABLE_SLOTS + 32;
+
 using Slots = std::span<std::int32_t, TABLE_SLOTS>;
 using ConstSlots = std::span<const std::int32_t, TABLE_SLOTS>;
 
-// Fills primes with the 4792 primes whose square is at most 2147483647, ascending, then a 0.
-void build_prime_table(Slots primes);
+// Constants of the prime in the same slot of the table, for divisibility by multiplication
+// (Granlund & Montgomery 1994, section 9). For an odd prime p and any 32-bit m:
+//   p divides m  <=>  m * inverse (mod 2^32) <= limit, and then m * inverse == m / p.
+// square is p * p; at the terminator and in the padding it is 2^32 - 1, above any number a walk
+// is left with, and inverse 1 with limit 0 never reports a divisor there. Slot 0 (the prime 2)
+// has square 4 and takes no part in the test.
+struct DivisorTable {
+    std::array<std::uint32_t, DIVISOR_SLOTS> inverse;  // p * inverse == 1 (mod 2^32)
+    std::array<std::uint32_t, DIVISOR_SLOTS> limit;    // floor((2^32 - 1) / p)
+    std::array<std::uint32_t, DIVISOR_SLOTS> square;   // p * p
+};
+
+// Fills primes with the 4792 primes whose square is at most 2147483647, ascending, then a 0,
+// and divisors with the constants of each of them.
+void build_prime_table(Slots primes, DivisorTable& divisors);
+
+// The ways factorize can test the table's primes. Every path gives the same lists.
+enum class Path : std::uint8_t {
+    portable,  // one prime at a time, any CPU
+    avx2,      // 32 primes per step, x86 CPUs with AVX2
+};
+inline constexpr std::array<Path, 2> PATHS = {Path::portable, Path::avx2};
+
+std::string_view path_name(Path path);
+
+// Whether this build has path and this CPU can run it.
+bool path_runs_here(Path path);
+
+// The path factorize takes on this CPU: the fastest one that runs here.
+Path chosen_path();
 
 // Writes the distinct prime factors of n ascending into factors and their exponents into
 // exponents, ends both lists with a 0 and returns the number of pairs (0 for n <= 1).
-std::int32_t factorize(ConstSlots primes, Slots factors, Slots exponents, std::int32_t n);
+// primes and divisors come from build_prime_table.
+std::int32_t factorize(ConstSlots primes, const DivisorTable& divisors, Slots factors,
+                       Slots exponents, std::int32_t n);
+
+// The same on the given path, which must run here.
+std::int32_t factorize(Path path, ConstSlots primes, const DivisorTable& divisors, Slots factors,
+                       Slots exponents, std::int32_t n);
 
 }  // namespace factoring
