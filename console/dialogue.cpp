@@ -14,26 +14,24 @@ constexpr std::size_t BUFFER_BYTES = std::size_t{32} * 1024;
 
 void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {
+    const auto pairs = static_cast<std::size_t>(count);
+    char* cursor = reserve(out, texts::PRODUCT.most_bytes + pairs * texts::POWER_TERM.most_bytes +
+                                    texts::PROMPT.most_bytes);
     if (count < 2 && exponents[0] < 2) {
-        put(out, texts::PRIME, {n});
-        put(out, texts::PROMPT);
-        return;
-    }
-    put(out, texts::PRODUCT, {n});
-    const auto last = static_cast<std::size_t>(count - 1);
-    for (std::size_t i = 0; i < last; ++i) {
-        if (exponents[i] > 1) {
-            put(out, texts::POWER_TERM, {factors[i], exponents[i]});
-        } else {
-            put(out, texts::TERM, {factors[i]});
-        }
-    }
-    if (exponents[last] > 1) {
-        put(out, texts::LAST_POWER_TERM, {factors[last], exponents[last]});
+        cursor = append(cursor, texts::PRIME, {n});
     } else {
-        put(out, texts::LAST_TERM, {factors[last]});
+        cursor = append(cursor, texts::PRODUCT, {n});
+        const std::size_t last = pairs - 1;
+        for (std::size_t i = 0; i < last; ++i) {
+            cursor = exponents[i] > 1
+                         ? append(cursor, texts::POWER_TERM, {factors[i], exponents[i]})
+                         : append(cursor, texts::TERM, {factors[i]});
+        }
+        cursor = exponents[last] > 1
+                     ? append(cursor, texts::LAST_POWER_TERM, {factors[last], exponents[last]})
+                     : append(cursor, texts::LAST_TERM, {factors[last]});
     }
-    put(out, texts::PROMPT);
+    commit(out, append(cursor, texts::PROMPT));
 }
 
 }  // namespace

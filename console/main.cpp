@@ -5,7 +5,7 @@
 
 #include "dialogue.h"
 #include "factoring/factoring.h"
-#include "stdin_read.h"
+#include "standard_streams.h"
 
 int main() {
     std::array<std::int32_t, factoring::TABLE_SLOTS> primes{};
@@ -14,12 +14,10 @@ int main() {
     factoring::DivisorTable divisors{};
     factoring::build_prime_table(primes, divisors);
 
-    // The dialogue buffers on its own; a second buffer in stdio would only copy.
-    static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
+    console::prepare_standard_streams();
     int write_errno = 0;
-    const console::WriteOutput write_stdout = [&write_errno](std::span<const char> bytes) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-            std::fflush(stdout) == 0) {
+    const console::WriteOutput write_output = [&write_errno](std::span<const char> bytes) {
+        if (console::write_stdout(bytes)) {
             return true;
         }
         write_errno = errno;
@@ -28,7 +26,8 @@ int main() {
     const console::ReadInput read_input = console::read_stdin;
 
     bool written =
-        console::run_dialogue(primes, divisors, factors, exponents, read_input, write_stdout);
+        console::run_dialogue(primes, divisors, factors, exponents, read_input, write_output);
+    // Closing reports what a file system may only report then.
     if (written && std::fclose(stdout) != 0) {
         write_errno = errno;
         written = false;

@@ -22,57 +22,95 @@ struct OutputBuffer {
     bool failed = false;  // once set, nothing more is written
 };
 
+// The line end written for each newline of a text: Windows' text files end lines in CR LF.
+#ifdef _WIN32
+inline constexpr std::string_view LINE_END = "\r\n";
+#else
+inline constexpr std::string_view LINE_END = "\n";
+#endif
+
 // A printf-style text whose only conversions are VALUES times %d, split at compile time into
-// the fixed pieces around them.
-template <std::size_t VALUES>
+// the fixed pieces around them, with each newline already turned into LINE_END.
+template <std::size_t VALUES, std::size_t CAPACITY>
 struct Format {
-    std::array<std::string_view, VALUES + 1> pieces;
+    std::array<char, CAPACITY> bytes;  // the pieces, one after the other
+    std::array<std::size_t, VALUES + 2> piece_starts;
     std::size_t most_bytes;  // the longest text it can produce
+
+    [[nodiscard]] constexpr std::string_view piece(std::size_t i) const {
+        return {bytes.data() + piece_starts[i], piece_starts[i + 1] - piece_starts[i]};
+    }
 };
 
 namespace detail {
 void format_has_other_conversions_than_its_values();  // never defined: a compile-time error
 }
 
-template <std::size_t VALUES>
-consteval Format<VALUES> format(std::string_view text) {
+template <std::size_t VALUES, std::size_t SIZE>
+consteval auto format(const char (&text)[SIZE]) {
     constexpr std::size_t MAX_DECIMAL_CHARS = 11;  // "-2147483648"
-    Format<VALUES> result{};
-    result.most_bytes = text.size() + VALUES * MAX_DECIMAL_CHARS;
-    for (std::size_t i = 0; i < VALUES; ++i) {
-        const std::size_t at = text.find("%d");
-        if (at == std::string_view::npos) {
+    Format<VALUES, SIZE * 2> result{};
+    std::size_t used = 0;
+    std::size_t piece = 0;
+    result.piece_starts[0] = 0;
+    for (std::size_t i = 0; i + 1 < SIZE; ++i) {
+        if (text[i] == '%' && text[i + 1] == 'd' && piece < VALUES) {
+            result.piece_starts[++piece] = used;
+            ++i;
+        } else if (text[i] == '%') {
             detail::format_has_other_conversions_than_its_values();
+        } else if (text[i] == '\n') {
+            for (const char c : LINE_END) {
+                result.bytes[used++] = c;
+            }
+        } else {
+            result.bytes[used++] = text[i];
         }
-        result.pieces[i] = text.substr(0, at);
-        text.remove_prefix(at + 2);
     }
-    if (text.find('%') != std::string_view::npos) {
+    if (piece != VALUES) {
         detail::format_has_other_conversions_than_its_values();
     }
-    result.pieces[VALUES] = text;
+    result.piece_starts[VALUES + 1] = used;
+    result.most_bytes = used + VALUES * MAX_DECIMAL_CHARS;
     return result;
 }
 
 // Hands everything buffered to the sink.
 void flush(OutputBuffer& out);
 
-// Appends format with each %d replaced by the next of values, in decimal.
-template <std::size_t VALUES>
-void put(OutputBuffer& out, const Format<VALUES>& format,
-         const std::array<std::int32_t, VALUES>& values = {}) {
-    if (out.buffer.size() - out.used < format.most_bytes) {
+// Makes room for bytes more, flushing first if needed, and returns where they go.
+inline char* reserve(OutputBuffer& out, std::size_t bytes) {
+    if (out.buffer.size() - out.used < bytes) {
         flush(out);
     }
-    char* cursor = out.buffer.data() + out.used;
-    for (std::size_t i = 0; i < VALUES; ++i) {
-        std::memcpy(cursor, format.pieces[i].data(), format.pieces[i].size());
-        cursor += format.pieces[i].size();
-        cursor = std::to_chars(cursor, out.buffer.data() + out.buffer.size(), values[i]).ptr;
-    }
-    std::memcpy(cursor, format.pieces[VALUES].data(), format.pieces[VALUES].size());
-    cursor += format.pieces[VALUES].size();
+    return out.buffer.data() + out.used;
+}
+
+// Takes what was written from reserve's result up to cursor into the buffer.
+inline void commit(OutputBuffer& out, const char* cursor) {
     out.used = static_cast<std::size_t>(cursor - out.buffer.data());
+}
+
+// Writes format at cursor with each %d replaced by the next of values, in decimal, and
+// returns the end. There must be room for format.most_bytes.
+template <std::size_t VALUES, std::size_t CAPACITY>
+inline char* append(char* cursor, const Format<VALUES, CAPACITY>& format,
+                    const std::array<std::int32_t, VALUES>& values = {}) {
+    constexpr std::size_t MAX_DECIMAL_CHARS = 11;
+    for (std::size_t i = 0; i < VALUES; ++i) {
+        std::memcpy(cursor, format.piece(i).data(), format.piece(i).size());
+        cursor += format.piece(i).size();
+        cursor = std::to_chars(cursor, cursor + MAX_DECIMAL_CHARS, values[i]).ptr;
+    }
+    std::memcpy(cursor, format.piece(VALUES).data(), format.piece(VALUES).size());
+    return cursor + format.piece(VALUES).size();
+}
+
+// Appends format with each %d replaced by the next of values to the buffer.
+template <std::size_t VALUES, std::size_t CAPACITY>
+void put(OutputBuffer& out, const Format<VALUES, CAPACITY>& format,
+         const std::array<std::int32_t, VALUES>& values = {}) {
+    commit(out, append(reserve(out, format.most_bytes), format, values));
 }
 
 }  // namespace console

@@ -1,0 +1,21 @@
+// The one platform-specific piece: unbuffered reads of standard input and writes of standard
+// output.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace console {
+
+// Called once before the first read or write.
+void prepare_standard_streams();
+
+// Reads what standard input has ready, waiting for at least one byte; returns the count,
+// 0 at end of input or on a read error.
+std::size_t read_stdin(std::span<char> buffer);
+
+// Writes all of bytes to standard output as they are; returns false, with errno set, if that
+// failed.
+bool write_stdout(std::span<const char> bytes);
+
+}  // namespace console
