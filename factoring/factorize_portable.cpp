@@ -1,7 +1,12 @@
-// The path for every CPU: one multiplication and one comparison per table prime.
+// The path for every CPU: one multiplication and one comparison per table prime, four primes
+// per step with one branch.
 #include "divisibility.h"
 
 namespace factoring {
+
+namespace {
+constexpr std::size_t STEP = 4;
+}
 
 std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors, Slots factors,
                                 Slots exponents, std::int32_t n) {
@@ -9,11 +14,21 @@ std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors,
         return no_factors(factors, exponents);
     }
     Walk walk = start_walk(factors, exponents, n);
-    // Once a prime's square exceeds the rest, the rest is 1 or a prime. The terminator's
-    // square, 2^32 - 1, ends the walk at the end of the table.
-    for (std::size_t slot = 1; divisors.square[slot] <= walk.rest; ++slot) {
-        if (divides(divisors, slot, walk.rest)) {
-            divide_out(walk, primes, divisors, slot);
+    // As in every path: a step starts only if its first prime's square is at most the rest, and
+    // a later prime p of the step with p * p > rest divides it only if rest == p, the leftover.
+    // The terminator's square, 2^32 - 1, ends the walk at the end of the table.
+    for (std::size_t slot = 1; divisors.square[slot] <= walk.rest; slot += STEP) {
+        const std::uint32_t rest = walk.rest;
+        bool any = false;
+        for (std::size_t lane = slot; lane < slot + STEP; ++lane) {
+            any |= divides(divisors, lane, rest);
+        }
+        if (any) {
+            for (std::size_t lane = slot; lane < slot + STEP; ++lane) {
+                if (divides(divisors, lane, walk.rest)) {
+                    divide_out(walk, primes, divisors, lane);
+                }
+            }
         }
     }
     return finish_walk(walk);

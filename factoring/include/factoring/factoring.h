@@ -37,7 +37,7 @@ void build_prime_table(Slots primes, DivisorTable& divisors);
 
 // The ways factorize can test the table's primes. Every path gives the same lists.
 enum class Path : std::uint8_t {
-    portable,  // one prime at a time, any CPU
+    portable,  // 4 primes per step, any CPU
     avx2,      // 32 primes per step, x86 CPUs with AVX2
 };
 inline constexpr std::array<Path, 2> PATHS = {Path::portable, Path::avx2};

@@ -1,0 +1,268 @@
+// Checks factorize on every path this CPU runs against an independent segmented sieve, for
+// every n of a range (by default all of 2..2147483647).
+//   verify_factorize [--threads N] [FIRST LAST]
+// Prints "verified N numbers on K paths: M mismatches (paths...)"; exit status 0 when every
+// answer matched, 1 on a mismatch, 2 on a bad argument.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "factoring/factoring.h"
+#include "reference_sieve.h"
+
+#if PRIME_FACTORS_VERIFY_THREADS
+#include <thread>
+#endif
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+using factoring::Path;
+using factoring::TABLE_SLOTS;
+
+constexpr std::uint64_t CHUNK_NUMBERS = std::uint64_t{1} << 22;  // the unit of work of a thread
+constexpr std::size_t SHOWN_MISMATCHES = 5;
+
+struct Tables {
+    std::array<std::int32_t, TABLE_SLOTS> primes;
+    factoring::DivisorTable divisors;
+};
+
+struct Run {
+    std::uint64_t first;
+    std::uint64_t last;
+    const Tables& tables;
+    std::vector<Path> paths;
+    std::span<const std::uint32_t> small_primes;
+    std::atomic<std::uint64_t> next_chunk{0};
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> mismatches{0};
+    std::mutex shown_lock;
+    std::vector<std::string> shown;
+};
+
+std::string pairs_text(std::span<const std::int32_t> factors,
+                       std::span<const std::int32_t> exponents, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text +=
+            (i == 0 ? "" : " x ") + std::to_string(factors[i]) + "^" + std::to_string(exponents[i]);
+    }
+    return text.empty() ? "(none)" : text;
+}
+
+void report_mismatch(Run& run, Path path, const verify::Segment& segment, std::size_t i,
+                     std::span<const std::int32_t> factors, std::span<const std::int32_t> exponents,
+                     std::int32_t count) {
+    run.mismatches.fetch_add(1);
+    const std::lock_guard<std::mutex> lock(run.shown_lock);
+    if (run.shown.size() >= SHOWN_MISMATCHES) {
+        return;
+    }
+    std::array<std::int32_t, verify::MOST_PAIRS> expected_exponents{};
+    std::copy_n(segment.exponents[i].begin(), segment.count[i], expected_exponents.begin());
+    const std::size_t shown_count =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)) + 1, TABLE_SLOTS);
+    run.shown.push_back(
+        std::to_string(segment.first + i) + " on " + std::string(factoring::path_name(path)) +
+        ": factorize returned " + std::to_string(count) + " pairs, " +
+        pairs_text(factors, exponents, shown_count) + "; expected " +
+        std::to_string(segment.count[i]) + " pairs, " +
+        pairs_text(segment.factors[i], expected_exponents, segment.count[i]) + " then 0^0");
+}
+
+// Compares factorize on path with the sieve for every n of the segment.
+void check_segment(Run& run, Path path, const verify::Segment& segment,
+                   std::span<std::int32_t, TABLE_SLOTS> factors,
+                   std::span<std::int32_t, TABLE_SLOTS> exponents) {
+    for (std::size_t i = 0; i < segment.size; ++i) {
+        const std::size_t expected = segment.count[i];
+        // The slot that must receive the ending 0 holds something else until then.
+        factors[expected] = -1;
+        exponents[expected] = -1;
+        const auto n = static_cast<std::int32_t>(segment.first + i);
+        const std::int32_t count = factoring::factorize(path, run.tables.primes,
+                                                        run.tables.divisors, factors, exponents, n);
+        bool same = count == static_cast<std::int32_t>(expected) && factors[expected] == 0 &&
+                    exponents[expected] == 0;
+        for (std::size_t k = 0; same && k < expected; ++k) {
+            same = factors[k] == segment.factors[i][k] && exponents[k] == segment.exponents[i][k];
+        }
+        if (!same) {
+            report_mismatch(run, path, segment, i, factors, exponents, count);
+        }
+    }
+}
+
+void work(Run& run) {
+    // Per thread, allocated once: the segment and the result lists.
+    auto segment = std::make_unique<verify::Segment>();
+    std::array<std::int32_t, TABLE_SLOTS> factors{};
+    std::array<std::int32_t, TABLE_SLOTS> exponents{};
+    for (;;) {
+        const std::uint64_t chunk_first = run.first + run.next_chunk.fetch_add(1) * CHUNK_NUMBERS;
+        if (chunk_first > run.last) {
+            return;
+        }
+        const std::uint64_t chunk_last = std::min(run.last, chunk_first + CHUNK_NUMBERS - 1);
+        verify::SieveState state = verify::start_sieve(run.small_primes, chunk_first);
+        for (std::uint64_t first = chunk_first; first <= chunk_last;
+             first += verify::SEGMENT_NUMBERS) {
+            const auto size = static_cast<std::size_t>(
+                std::min<std::uint64_t>(verify::SEGMENT_NUMBERS, chunk_last - first + 1));
+            verify::sieve_segment(state, static_cast<std::uint32_t>(first), size, *segment);
+            for (const Path path : run.paths) {
+                check_segment(run, path, *segment, factors, exponents);
+            }
+            run.done.fetch_add(size);
+        }
+    }
+}
+
+bool stderr_is_terminal() {
+#ifdef _WIN32
+    return _isatty(2) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// A whole decimal number within [low, high], or nothing.
+bool parse(std::string_view text, std::uint64_t low, std::uint64_t high, std::uint64_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && value >= low &&
+           value <= high;
+}
+
+int usage(const char* problem) {
+    static_cast<void>(std::fprintf(stderr,
+                                   "verify_factorize: %s\n"
+                                   "usage: verify_factorize [--threads N] [FIRST LAST]\n"
+                                   "  checks every n with 2 <= FIRST <= n <= LAST <= 2147483647\n",
+                                   problem));
+    return 2;
+}
+
+unsigned hardware_threads() {
+#if PRIME_FACTORS_VERIFY_THREADS
+    return std::max(1U, std::thread::hardware_concurrency());
+#else
+    return 1;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t first = 2;
+    std::uint64_t last = 2147483647;
+    std::uint64_t threads = hardware_threads();
+    std::vector<std::string_view> bounds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--threads") {
+            if (i + 1 == argc || !parse(argv[++i], 1, 1024, threads)) {
+                return usage("--threads takes a number from 1 to 1024");
+            }
+        } else {
+            bounds.push_back(argument);
+        }
+    }
+    if (!bounds.empty()) {
+        if (bounds.size() != 2) {
+            return usage("give both FIRST and LAST, or neither");
+        }
+        if (!parse(bounds[0], 2, 2147483647, first) || !parse(bounds[1], 2, 2147483647, last)) {
+            return usage("FIRST and LAST must be whole numbers from 2 to 2147483647");
+        }
+        if (first > last) {
+            return usage("FIRST must not exceed LAST");
+        }
+    }
+#if !PRIME_FACTORS_VERIFY_THREADS
+    threads = 1;
+#endif
+    // No more threads than chunks of work.
+    threads = std::min(threads, (last - first) / CHUNK_NUMBERS + 1);
+
+    const auto tables = std::make_unique<Tables>();
+    factoring::build_prime_table(tables->primes, tables->divisors);
+    const std::vector<std::uint32_t> small_primes = verify::small_primes();
+    // The table is the first 4792 primes of the sieve of Eratosthenes, then 0.
+    if (!std::equal(
+            tables->primes.begin(), tables->primes.end() - 1, small_primes.begin(),
+            [](std::int32_t a, std::uint32_t b) { return a >= 0 && std::uint32_t(a) == b; }) ||
+        tables->primes.back() != 0) {
+        static_cast<void>(std::fprintf(stderr, "verify_factorize: the prime table is wrong\n"));
+        return 1;
+    }
+
+    Run run{first, last, *tables, {}, small_primes, {}, {}, {}, {}, {}};
+    std::string path_names;
+    for (const Path path : factoring::PATHS) {
+        if (factoring::path_runs_here(path)) {
+            run.paths.push_back(path);
+            path_names +=
+                (path_names.empty() ? "" : ", ") + std::string(factoring::path_name(path));
+        }
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t total = last - first + 1;
+    const bool progress = stderr_is_terminal();
+    const auto seconds_since_start = [&start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+#if PRIME_FACTORS_VERIFY_THREADS
+    std::vector<std::thread> workers;
+    for (std::uint64_t i = 0; i < threads; ++i) {
+        workers.emplace_back(work, std::ref(run));
+    }
+    while (progress && run.done.load() < total) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const double seconds = seconds_since_start();
+        const double done = static_cast<double>(run.done.load());
+        const double rate = done / std::max(seconds, 1e-9);
+        static_cast<void>(
+            std::fprintf(stderr, "\r%.0f of %llu numbers, %.1f million/s, %.0f s left   ", done,
+                         static_cast<unsigned long long>(total), rate / 1e6,
+                         rate > 0 ? (static_cast<double>(total) - done) / rate : 0.0));
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+#else
+    work(run);
+#endif
+    const double seconds = seconds_since_start();
+    if (progress) {
+        static_cast<void>(std::fprintf(stderr, "\r%80s\r", ""));
+    }
+
+    for (const std::string& line : run.shown) {
+        static_cast<void>(std::printf("mismatch: %s\n", line.c_str()));
+    }
+    const std::uint64_t mismatches = run.mismatches.load();
+    static_cast<void>(std::printf("verified %llu numbers on %zu paths: %llu mismatches (%s)\n",
+                                  static_cast<unsigned long long>(run.done.load()),
+                                  run.paths.size(), static_cast<unsigned long long>(mismatches),
+                                  path_names.c_str()));
+    static_cast<void>(
+        std::fprintf(stderr, "%.1f s on %llu threads: %.2f million numbers per second per thread\n",
+                     seconds, static_cast<unsigned long long>(threads),
+                     static_cast<double>(total) / seconds / static_cast<double>(threads) / 1e6));
+    return mismatches == 0 && run.done.load() > 0 ? 0 : 1;
+}
