@@ -36,9 +36,9 @@ void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors
 
 }  // namespace
 
-bool run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
-                  factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
-                  const WriteOutput& write_output) {
+Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
+                     factoring::Slots factors, factoring::Slots exponents,
+                     const ReadInput& read_input, const WriteOutput& write_output) {
     std::array<char, BUFFER_BYTES> output_bytes;
     std::array<char, BUFFER_BYTES> input_bytes;
     OutputBuffer out{output_bytes, write_output};
@@ -46,10 +46,14 @@ bool run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& d
 
     put(out, texts::BANNER);
     put(out, texts::RANGE, {LARGEST});
+    Outcome outcome = Outcome::finished;
     while (!out.failed) {
         const NumberRead next = read_number(in);
-        if (next.reading == Reading::end_of_input ||
-            (next.reading == Reading::number && next.value == 0)) {
+        if (next.reading == Reading::number && next.value == 0) {
+            break;  // whatever reading the character after it met
+        }
+        if (next.reading == Reading::end_of_input) {
+            outcome = in.failed ? Outcome::read_failed : Outcome::finished;
             break;
         }
         if (next.reading == Reading::too_large) {
@@ -63,7 +67,7 @@ bool run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& d
         }
     }
     flush(out);
-    return !out.failed;
+    return out.failed ? Outcome::write_failed : outcome;
 }
 
 }  // namespace console

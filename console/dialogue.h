@@ -7,12 +7,17 @@
 
 namespace console {
 
-// Writes the banner, then answers every number read until 0 or the end of input. primes and
-// divisors must hold the built table; factors and exponents are scratch lists. Everything written
-// is handed to write_output before each call of read_input and at the end. Returns false if writing
-// failed.
-bool run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
-                  factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
-                  const WriteOutput& write_output);
+enum class Outcome {
+    finished,      // at 0 or at the end of input
+    read_failed,   // reading failed; every answer before was written
+    write_failed,  // writing failed, and the run stopped there
+};
+
+// Writes the banner, then answers every number read until 0, the end of input or a failure.
+// primes and divisors must hold the built table; factors and exponents are scratch lists.
+// Everything written is handed to write_output before each call of read_input and at the end.
+Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
+                     factoring::Slots factors, factoring::Slots exponents,
+                     const ReadInput& read_input, const WriteOutput& write_output);
 
 }  // namespace console

@@ -5,17 +5,43 @@
 
 #include "dialogue.h"
 #include "factoring/factoring.h"
+#include "options.h"
 #include "standard_streams.h"
+#include "texts.h"
 
-int main() {
-    std::array<std::int32_t, factoring::TABLE_SLOTS> primes{};
-    std::array<std::int32_t, factoring::TABLE_SLOTS> factors{};
-    std::array<std::int32_t, factoring::TABLE_SLOTS> exponents{};
-    factoring::DivisorTable divisors{};
-    factoring::build_prime_table(primes, divisors);
+namespace {
 
+int report_failure(const char* what, int error) {
+    static_cast<void>(std::fprintf(stderr, "prime-factors: %s: %s\n", what, std::strerror(error)));
+    return 1;
+}
+
+// Writes the text of --help or --version.
+console::Outcome write_text(console::Request request, const console::WriteOutput& write_output) {
+    std::array<char, 2048> bytes;
+    console::OutputBuffer out{bytes, write_output};
+    if (request == console::Request::help) {
+        console::put(out, console::texts::USAGE);
+    } else {
+        console::put(out, console::texts::VERSION);
+    }
+    console::flush(out);
+    return out.failed ? console::Outcome::write_failed : console::Outcome::finished;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     console::prepare_standard_streams();
+    int read_errno = 0;
     int write_errno = 0;
+    const console::ReadInput read_input = [&read_errno](std::span<char> buffer) {
+        const std::optional<std::size_t> got = console::read_stdin(buffer);
+        if (!got) {
+            read_errno = errno;
+        }
+        return got;
+    };
     const console::WriteOutput write_output = [&write_errno](std::span<const char> bytes) {
         if (console::write_stdout(bytes)) {
             return true;
@@ -23,19 +49,32 @@ int main() {
         write_errno = errno;
         return false;
     };
-    const console::ReadInput read_input = console::read_stdin;
 
-    bool written =
-        console::run_dialogue(primes, divisors, factors, exponents, read_input, write_output);
-    // Closing reports what a file system may only report then.
-    if (written && std::fclose(stdout) != 0) {
-        write_errno = errno;
-        written = false;
+    const console::Request request =
+        console::requested({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+    console::Outcome outcome = console::Outcome::finished;
+    if (request == console::Request::dialogue) {
+        std::array<std::int32_t, factoring::TABLE_SLOTS> primes{};
+        std::array<std::int32_t, factoring::TABLE_SLOTS> factors{};
+        std::array<std::int32_t, factoring::TABLE_SLOTS> exponents{};
+        factoring::DivisorTable divisors{};
+        factoring::build_prime_table(primes, divisors);
+        outcome =
+            console::run_dialogue(primes, divisors, factors, exponents, read_input, write_output);
+    } else {
+        outcome = write_text(request, write_output);
     }
-    if (!written) {
-        static_cast<void>(std::fprintf(stderr, "prime-factors: cannot write standard output: %s\n",
-                                       std::strerror(write_errno)));
-        return 1;
+
+    // Closing reports what a file system may only report then.
+    if (outcome != console::Outcome::write_failed && std::fclose(stdout) != 0) {
+        write_errno = errno;
+        outcome = console::Outcome::write_failed;
+    }
+    if (outcome == console::Outcome::write_failed) {
+        return report_failure("cannot write standard output", write_errno);
+    }
+    if (outcome == console::Outcome::read_failed) {
+        return report_failure("cannot read standard input", read_errno);
     }
     return 0;
 }

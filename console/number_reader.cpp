@@ -15,7 +15,9 @@ int refill(InputBuffer& in) {
         return END;
     }
     flush(in.pending_output);
-    in.filled = std::min(in.source(in.buffer), in.buffer.size());
+    const std::optional<std::size_t> got = in.source(in.buffer);
+    in.failed = !got.has_value();
+    in.filled = std::min(got.value_or(0), in.buffer.size());
     in.next = 0;
     if (in.filled == 0) {
         in.at_end = true;

@@ -5,14 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "output_buffer.h"
 
 namespace console {
 
-// Fills buffer with the next bytes of input; returns how many, 0 at end of input or on error.
-using ReadInput = std::function<std::size_t(std::span<char> buffer)>;
+// Fills buffer with the next bytes of input; returns how many, 0 at end of input, or nothing
+// if reading failed.
+using ReadInput = std::function<std::optional<std::size_t>(std::span<char> buffer)>;
 
 struct InputBuffer {
     std::span<char> buffer;
@@ -21,10 +23,11 @@ struct InputBuffer {
     std::size_t next = 0;
     std::size_t filled = 0;
     bool at_end = false;
+    bool failed = false;  // the input ended in a read error
 };
 
 enum class Reading {
-    end_of_input,  // nothing but white space was left
+    end_of_input,  // nothing but white space was left, or reading failed
     number,        // a decimal integer in the signed 32-bit range, or any negative one
     too_large,     // a decimal integer above 2147483647
     not_a_number,  // a token that does not start with a digit or a sign and a digit

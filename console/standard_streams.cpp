@@ -47,9 +47,12 @@ void prepare_standard_streams() {
     static_cast<void>(_setmode(1, _O_BINARY));
 }
 
-std::size_t read_stdin(std::span<char> buffer) {
+std::optional<std::size_t> read_stdin(std::span<char> buffer) {
     const int got = _read(0, buffer.data(), static_cast<unsigned int>(buffer.size()));
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
 }
 
 bool write_stdout(std::span<const char> bytes) {
@@ -60,12 +63,15 @@ bool write_stdout(std::span<const char> bytes) {
 
 void prepare_standard_streams() {}
 
-std::size_t read_stdin(std::span<char> buffer) {
+std::optional<std::size_t> read_stdin(std::span<char> buffer) {
     ssize_t got = 0;
     do {
         got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
     } while (got < 0 && errno == EINTR);
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
 }
 
 bool write_stdout(std::span<const char> bytes) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace console {
@@ -11,8 +12,8 @@ namespace console {
 void prepare_standard_streams();
 
 // Reads what standard input has ready, waiting for at least one byte; returns the count,
-// 0 at end of input or on a read error.
-std::size_t read_stdin(std::span<char> buffer);
+// 0 at end of input, or nothing on a read error, with errno set.
+std::optional<std::size_t> read_stdin(std::span<char> buffer);
 
 // Writes all of bytes to standard output as they are; returns false, with errno set, if that
 // failed.

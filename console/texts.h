@@ -23,3 +23,29 @@ inline constexpr auto LAST_TERM = format<1>("%d\n");
 inline constexpr auto PROMPT = format<0>("\nInput zero or natural number\n");
 
 }  // namespace console::texts
+
+namespace console::texts {
+
+inline constexpr auto VERSION = format<0>("prime-factors " PRIME_FACTORS_VERSION "\n");
+
+inline constexpr auto USAGE = format<0>(
+    "Usage: prime-factors [--help | --version]\n"
+    "\n"
+    "Reads natural numbers from standard input, one at a time, and answers each with its\n"
+    "prime factorization as a product of prime powers, such as \"360  =  2^3 x 3^2 x 5\", or\n"
+    "with \"N is a prime\", for every number from 2 to 2147483647.\n"
+    "\n"
+    "Numbers are decimal, with an optional sign, separated by any white space; the one\n"
+    "character right after a number is read with it and discarded. 1, negative numbers and\n"
+    "words draw a correction, and so do numbers above 2147483647. 0 or the end of the input\n"
+    "ends the run.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help   show this text and exit (also /? on Windows)\n"
+    "  --version    show the version and exit\n"
+    "Any other argument is ignored.\n"
+    "\n"
+    "Exit status: 0 after 0 or at the end of the input; 1 if standard input cannot be read\n"
+    "or standard output cannot be written.\n");
+
+}  // namespace console::texts

@@ -187,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         output.append(bytes.data(), bytes.size());
         return true;
     };
-    if (!console::run_dialogue(table.primes, table.divisors, factors, exponents, read_input,
-                               write_output)) {
+    if (console::Outcome::finished != console::run_dialogue(table.primes, table.divisors, factors,
+                                                            exponents, read_input, write_output)) {
         fail("a sink that never fails reported a failure", "");
     }
     check_output(std::string_view(reinterpret_cast<const char*>(data), size), output);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "built_table.h"
@@ -21,18 +22,24 @@ const std::string BANNER =
 
 struct Transcript {
     std::string output;
-    bool written;
+    console::Outcome outcome;
 };
 
-// Runs the dialogue on input handed over at most chunk bytes per read.
+// Runs the dialogue on input handed over at most chunk bytes per read; once the input is
+// used up, reads fail if read_fails, else they report its end. At most writable bytes can be
+// written.
 Transcript converse(const std::string& input, std::size_t chunk,
-                    std::size_t writable = std::string::npos) {
+                    std::size_t writable = std::string::npos, bool read_fails = false) {
     const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
     std::array<std::int32_t, TABLE_SLOTS> exponents{};
     std::size_t offset = 0;
-    Transcript result{"", false};
-    const console::ReadInput read_input = [&](std::span<char> buffer) {
+    Transcript result{"", console::Outcome::finished};
+    const console::ReadInput read_input =
+        [&](std::span<char> buffer) -> std::optional<std::size_t> {
+        if (read_fails && offset == input.size()) {
+            return std::nullopt;
+        }
         const std::size_t size = std::min({chunk, buffer.size(), input.size() - offset});
         std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(offset), size, buffer.begin());
         offset += size;
@@ -45,7 +52,7 @@ Transcript converse(const std::string& input, std::size_t chunk,
         result.output.append(bytes.data(), bytes.size());
         return true;
     };
-    result.written = console::run_dialogue(table.primes, table.divisors, factors, exponents,
+    result.outcome = console::run_dialogue(table.primes, table.divisors, factors, exponents,
                                            read_input, write_output);
     return result;
 }
@@ -57,7 +64,7 @@ TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
     const std::string prompt = "\nInput zero or natural number\n";
     const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
     const Transcript whole = converse(input, input.size());
-    ASSERT_TRUE(whole.written);
+    ASSERT_EQ(whole.outcome, console::Outcome::finished);
     EXPECT_EQ(whole.output,
               BANNER + "360  =  2^3 x 3^2 x 5\n" + prompt + "7 is a prime\n" + prompt + correction +
                   "46337 is a prime\n" + prompt +
@@ -81,7 +88,8 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
     std::size_t reads = 0;
     std::string output;
     std::string expected = BANNER;
-    const console::ReadInput read_input = [&](std::span<char> buffer) -> std::size_t {
+    const console::ReadInput read_input =
+        [&](std::span<char> buffer) -> std::optional<std::size_t> {
         // What the user has seen when the program waits for line number `reads`.
         EXPECT_EQ(output, expected) << "before read " << reads;
         if (reads == lines.size()) {
@@ -97,8 +105,9 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
         output.append(bytes.data(), bytes.size());
         return true;
     };
-    EXPECT_TRUE(console::run_dialogue(table.primes, table.divisors, factors, exponents, read_input,
-                                      write_output));
+    EXPECT_EQ(console::Outcome::finished,
+              console::run_dialogue(table.primes, table.divisors, factors, exponents, read_input,
+                                    write_output));
     EXPECT_EQ(reads, lines.size());  // 0 ended the run; no read after it
     EXPECT_EQ(output, expected);
 }
@@ -111,7 +120,7 @@ TEST(Dialogue, ManyAnswersPassThroughTheBufferIntact) {
         expected += "1024  =  2^10\n\nInput zero or natural number\n";
     }
     const Transcript result = converse(input, 4096);
-    EXPECT_TRUE(result.written);
+    EXPECT_EQ(result.outcome, console::Outcome::finished);
     EXPECT_EQ(result.output, expected);
 }
 
@@ -121,10 +130,23 @@ TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {
         input += "360\n";
     }
     const Transcript banner_only = converse(input, 4096, BANNER.size());
-    EXPECT_FALSE(banner_only.written);
+    EXPECT_EQ(banner_only.outcome, console::Outcome::write_failed);
     const Transcript nothing = converse("0\n", 4096, 0);
-    EXPECT_FALSE(nothing.written);  // even the final flush is checked
+    EXPECT_EQ(nothing.outcome, console::Outcome::write_failed);  // even the final flush is checked
     EXPECT_EQ(nothing.output, "");
+}
+
+// A read error ends the run as a failure, not as the end of input, after every answer so far.
+TEST(Dialogue, AReadErrorKeepsEarlierAnswersAndIsReported) {
+    for (const std::size_t chunk : {1U, 4096U}) {
+        const Transcript failed = converse("6 7", chunk, std::string::npos, true);
+        EXPECT_EQ(failed.outcome, console::Outcome::read_failed) << "chunk " << chunk;
+        EXPECT_EQ(failed.output, BANNER + "6  =  2 x 3\n\nInput zero or natural number\n" +
+                                     "7 is a prime\n\nInput zero or natural number\n")
+            << "chunk " << chunk;
+    }
+    EXPECT_EQ(converse("6 7", 4096).outcome, console::Outcome::finished);
+    EXPECT_EQ(converse("0", 4096, std::string::npos, true).outcome, console::Outcome::finished);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "factoring/factoring.h"
@@ -51,7 +52,7 @@ struct Run {
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> mismatches{0};
     std::mutex shown_lock;
-    std::vector<std::string> shown;
+    std::vector<std::pair<std::uint64_t, std::string>> shown;  // ascending n
 };
 
 std::string pairs_text(std::span<const std::int32_t> factors,
@@ -64,24 +65,33 @@ std::string pairs_text(std::span<const std::int32_t> factors,
     return text.empty() ? "(none)" : text;
 }
 
+// Keeps the SHOWN_MISMATCHES smallest n that mismatched, with both factorizations.
 void report_mismatch(Run& run, Path path, const verify::Segment& segment, std::size_t i,
                      std::span<const std::int32_t> factors, std::span<const std::int32_t> exponents,
                      std::int32_t count) {
     run.mismatches.fetch_add(1);
+    const std::uint64_t n = segment.first + i;
     const std::lock_guard<std::mutex> lock(run.shown_lock);
-    if (run.shown.size() >= SHOWN_MISMATCHES) {
+    if (run.shown.size() == SHOWN_MISMATCHES && n >= run.shown.back().first) {
         return;
     }
     std::array<std::int32_t, verify::MOST_PAIRS> expected_exponents{};
     std::copy_n(segment.exponents[i].begin(), segment.count[i], expected_exponents.begin());
     const std::size_t shown_count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)) + 1, TABLE_SLOTS);
-    run.shown.push_back(
-        std::to_string(segment.first + i) + " on " + std::string(factoring::path_name(path)) +
-        ": factorize returned " + std::to_string(count) + " pairs, " +
-        pairs_text(factors, exponents, shown_count) + "; expected " +
-        std::to_string(segment.count[i]) + " pairs, " +
-        pairs_text(segment.factors[i], expected_exponents, segment.count[i]) + " then 0^0");
+    std::string text = std::to_string(n) + " on " + std::string(factoring::path_name(path)) +
+                       ": factorize returned " + std::to_string(count) + " pairs, " +
+                       pairs_text(factors, exponents, shown_count) + "; expected " +
+                       std::to_string(segment.count[i]) + " pairs, " +
+                       pairs_text(segment.factors[i], expected_exponents, segment.count[i]) +
+                       " then 0^0";
+    const auto at = std::upper_bound(
+        run.shown.begin(), run.shown.end(), n,
+        [](std::uint64_t value, const auto& shown) { return value < shown.first; });
+    run.shown.insert(at, {n, std::move(text)});
+    if (run.shown.size() > SHOWN_MISMATCHES) {
+        run.shown.pop_back();
+    }
 }
 
 // Compares factorize on path with the sieve for every n of the segment.
@@ -252,7 +262,7 @@ int main(int argc, char** argv) {
         static_cast<void>(std::fprintf(stderr, "\r%80s\r", ""));
     }
 
-    for (const std::string& line : run.shown) {
+    for (const auto& [n, line] : run.shown) {
         static_cast<void>(std::printf("mismatch: %s\n", line.c_str()));
     }
     const std::uint64_t mismatches = run.mismatches.load();
