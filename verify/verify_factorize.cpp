@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +36,27 @@ using factoring::TABLE_SLOTS;
 constexpr std::uint64_t CHUNK_NUMBERS = std::uint64_t{1} << 22;  // the unit of work of a thread
 constexpr std::size_t SHOWN_MISMATCHES = 5;
 
+// Guards the shown mismatches; the threads meet here only when factorize is wrong.
+struct SpinLock {
+    std::atomic_flag flag;
+};
+
+class [[nodiscard]] Locked {
+  public:
+    explicit Locked(SpinLock& lock) : lock_(lock) {
+        while (lock_.flag.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~Locked() {
+        lock_.flag.clear(std::memory_order_release);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+  private:
+    SpinLock& lock_;
+};
+
 struct Tables {
     std::array<std::int32_t, TABLE_SLOTS> primes;
     factoring::DivisorTable divisors;
@@ -51,7 +71,7 @@ struct Run {
     std::atomic<std::uint64_t> next_chunk{0};
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> mismatches{0};
-    std::mutex shown_lock;
+    SpinLock shown_lock;
     std::vector<std::pair<std::uint64_t, std::string>> shown;  // ascending n
 };
 
@@ -71,7 +91,7 @@ void report_mismatch(Run& run, Path path, const verify::Segment& segment, std::s
                      std::int32_t count) {
     run.mismatches.fetch_add(1);
     const std::uint64_t n = segment.first + i;
-    const std::lock_guard<std::mutex> lock(run.shown_lock);
+    const Locked locked(run.shown_lock);
     if (run.shown.size() == SHOWN_MISMATCHES && n >= run.shown.back().first) {
         return;
     }

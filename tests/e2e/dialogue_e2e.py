@@ -5,7 +5,8 @@ Usage: dialogue_e2e.py SUITE [--newline lf|crlf] -- PROGRAM [ARGS...]
 
 SUITE is one of: cases (the byte-exact cases of cases.json plus long tokens), bulk (many
 numbers checked against GNU factor), pipe (answers arrive one by one through pipes), errors
-(output that cannot be written). With --newline crlf every expected newline is CR LF, as a
+(output that cannot be written, input that cannot be read), options (--help, --version and
+ignored arguments). With --newline crlf every expected newline is CR LF, as a
 Windows program in text mode writes it.
 """
 
@@ -13,6 +14,7 @@ import argparse
 import json
 import os
 import random
+import re
 import select
 import shutil
 import subprocess
@@ -180,7 +182,6 @@ def suite_pipe(program, newline, failures):
 
 
 def suite_errors(program, newline, failures):
-    del newline
     if os.path.exists("/dev/full"):
         with open("/dev/full", "wb") as full:
             result = subprocess.run(program, input=b"360\n0\n", stdout=full,
@@ -197,9 +198,86 @@ def suite_errors(program, newline, failures):
     failures.check("closed output exit", result.returncode == 1, f"exit status {result.returncode}")
     failures.check("closed output diagnostic",
                    report.startswith("prime-factors: ") and report.count("\n") == 1, repr(report))
+    # Input that cannot be read is a failure, not the end of the input.
+    banner = load_cases()[0].replace(b"\n", newline)
+    unreadable = os.open(HERE, os.O_RDONLY)
+    try:
+        result = subprocess.run(program, stdin=unreadable, capture_output=True, timeout=TIMEOUT)
+    finally:
+        os.close(unreadable)
+    # Wine reports a directory as an invalid argument.
+    check_read_error(failures, "directory as input", result, banner,
+                     "Is a directory" if newline == b"\n" else "")
+    result = subprocess.run(program, stdin=subprocess.DEVNULL, capture_output=True,
+                            preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
+    check_read_error(failures, "closed input", result, banner, "")
 
 
-SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors}
+def check_read_error(failures, name, result, banner, reason):
+    report = result.stderr.decode(errors="replace")
+    failures.check(f"{name} exit", result.returncode == 1, f"exit status {result.returncode}")
+    failures.check(f"{name} diagnostic",
+                   report.startswith("prime-factors: cannot read standard input: ")
+                   and report.endswith(reason + "\n") and report.count("\n") == 1, repr(report))
+    failures.check(f"{name} output", result.stdout == banner, repr(result.stdout[:200]))
+
+
+def project_version():
+    with open(os.path.join(HERE, "..", "..", "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(prime-factors VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def run_without_input(program, arguments):
+    """Runs the program with an input that never ends: reading it would block until the
+    timeout."""
+    process = subprocess.Popen(program + arguments, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        # The texts fit in the pipes, so the program can end before they are read.
+        status = process.wait(timeout=TIMEOUT)
+        return status, process.stdout.read(), process.stderr.read()
+    except subprocess.TimeoutExpired:
+        return None
+    finally:
+        process.kill()
+        process.wait()
+        for stream in (process.stdin, process.stdout, process.stderr):
+            stream.close()
+
+
+def suite_options(program, newline, failures):
+    windows = newline == b"\r\n"
+    help_options = ["--help", "-h"] + (["/?"] if windows else [])
+    texts = {}
+    for option in help_options + ["--version"]:
+        result = run_without_input(program, [option])
+        if result is None:
+            failures.check(option, False, "read its input or hung")
+            continue
+        status, stdout, stderr = result
+        failures.check(f"{option} exit", status == 0 and stderr == b"",
+                       f"exit status {status}, stderr {stderr[:200]!r}")
+        texts[option] = stdout
+    usage = texts.get("--help", b"")
+    failures.check("--help text",
+                   usage.startswith(b"Usage: prime-factors [--help | --version]" + newline)
+                   and b"2147483647" in usage and b"Exit status" in usage
+                   and b"\n" not in usage.replace(newline, b""), repr(usage[:200]))
+    for option in help_options[1:]:
+        failures.check(f"{option} text", texts.get(option) == usage, repr(texts.get(option)))
+    version = f"prime-factors {project_version()}".encode() + newline
+    failures.check("--version text", texts.get("--version") == version,
+                   f"{texts.get('--version')!r}, expected {version!r}")
+    # Any other argument leaves the dialogue as it is.
+    banner, cases = load_cases()
+    example = cases[0]
+    for arguments in (["numbers.txt"], ["-x", "--helpx", "-"], ["0"]):
+        check_run(failures, f"ignored arguments {arguments}", program + arguments,
+                  example["input"].encode("latin-1"), banner + lines(example["output"]), newline)
+
+
+SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors,
+          "options": suite_options}
 
 
 def main():
