@@ -54,10 +54,11 @@ int main(int argc, char** argv) {
         console::requested({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     console::Outcome outcome = console::Outcome::finished;
     if (request == console::Request::dialogue) {
-        std::array<std::int32_t, factoring::TABLE_SLOTS> primes{};
-        std::array<std::int32_t, factoring::TABLE_SLOTS> factors{};
-        std::array<std::int32_t, factoring::TABLE_SLOTS> exponents{};
-        factoring::DivisorTable divisors{};
+        // Filled before they are read: no need to clear them first.
+        std::array<std::int32_t, factoring::TABLE_SLOTS> primes;
+        std::array<std::int32_t, factoring::TABLE_SLOTS> factors;
+        std::array<std::int32_t, factoring::TABLE_SLOTS> exponents;
+        factoring::DivisorTable divisors;
         factoring::build_prime_table(primes, divisors);
         outcome =
             console::run_dialogue(primes, divisors, factors, exponents, read_input, write_output);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,16 +90,44 @@ inline void commit(OutputBuffer& out, const char* cursor) {
     out.used = static_cast<std::size_t>(cursor - out.buffer.data());
 }
 
+// Writes value in decimal at cursor and returns the end; the caller makes room for 11 bytes.
+inline char* append_decimal(char* cursor, std::int32_t value) {
+    constexpr std::string_view PAIRS =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        *cursor++ = '-';
+        magnitude = 0U - magnitude;
+    }
+    std::size_t digits = 1;
+    for (std::uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10) {
+        ++digits;
+    }
+    char* const end = cursor + digits;
+    char* next = end;
+    for (; magnitude >= 100; magnitude /= 100) {
+        next -= 2;
+        std::memcpy(next, PAIRS.data() + magnitude % 100 * 2, 2);
+    }
+    if (magnitude >= 10) {
+        std::memcpy(next - 2, PAIRS.data() + magnitude * 2, 2);
+    } else {
+        next[-1] = static_cast<char>('0' + magnitude);
+    }
+    return end;
+}
+
 // Writes format at cursor with each %d replaced by the next of values, in decimal, and
 // returns the end. There must be room for format.most_bytes.
 template <std::size_t VALUES, std::size_t CAPACITY>
 inline char* append(char* cursor, const Format<VALUES, CAPACITY>& format,
                     const std::array<std::int32_t, VALUES>& values = {}) {
-    constexpr std::size_t MAX_DECIMAL_CHARS = 11;
     for (std::size_t i = 0; i < VALUES; ++i) {
         std::memcpy(cursor, format.piece(i).data(), format.piece(i).size());
         cursor += format.piece(i).size();
-        cursor = std::to_chars(cursor, cursor + MAX_DECIMAL_CHARS, values[i]).ptr;
+        cursor = append_decimal(cursor, values[i]);
     }
     std::memcpy(cursor, format.piece(VALUES).data(), format.piece(VALUES).size());
     return cursor + format.piece(VALUES).size();
