@@ -20,13 +20,13 @@ std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors,
     for (std::size_t slot = 1; divisors.square[slot] <= walk.rest; slot += STEP) {
         const std::uint32_t rest = walk.rest;
         bool any = false;
-        for (std::size_t lane = slot; lane < slot + STEP; ++lane) {
-            any |= divides(divisors, lane, rest);
+        for (std::size_t lane = 0; lane < STEP; ++lane) {
+            any |= divides(divisors, slot + lane, rest);
         }
         if (any) {
-            for (std::size_t lane = slot; lane < slot + STEP; ++lane) {
-                if (divides(divisors, lane, walk.rest)) {
-                    divide_out(walk, primes, divisors, lane);
+            for (std::size_t lane = 0; lane < STEP; ++lane) {
+                if (divides(divisors, slot + lane, walk.rest)) {
+                    divide_out(walk, primes, divisors, slot + lane);
                 }
             }
         }

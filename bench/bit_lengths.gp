@@ -1,0 +1,15 @@
+# Draws bit_lengths.svg from bit_lengths.dat (written by bit_lengths.py).
+set terminal svg size 800,500 dynamic font "sans,12"
+set output "bit_lengths.svg"
+set title "Mean time per number, whole process, less start-up"
+set xlabel "bit length of the number"
+set ylabel "nanoseconds per number"
+set logscale y
+set xrange [2:31]
+set xtics 1,2,31
+set grid
+set key top left
+plot "bit_lengths.dat" using 1:2 with linespoints lw 2 title "prime-factors, random numbers", \
+     "" using 1:3 with linespoints lw 2 title "GNU factor, random numbers", \
+     "" using 1:4 with linespoints lw 2 dt 2 title "prime-factors, primes", \
+     "" using 1:5 with linespoints lw 2 dt 2 title "GNU factor, primes"
