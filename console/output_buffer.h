@@ -109,10 +109,10 @@ inline char* append_decimal(char* cursor, std::int32_t value) {
     char* next = end;
     for (; magnitude >= 100; magnitude /= 100) {
         next -= 2;
-        std::memcpy(next, PAIRS.data() + magnitude % 100 * 2, 2);
+        std::memcpy(next, PAIRS.data() + std::size_t{magnitude % 100} * 2, 2);
     }
     if (magnitude >= 10) {
-        std::memcpy(next - 2, PAIRS.data() + magnitude * 2, 2);
+        std::memcpy(next - 2, PAIRS.data() + std::size_t{magnitude} * 2, 2);
     } else {
         next[-1] = static_cast<char>('0' + magnitude);
     }

@@ -9,7 +9,7 @@ bool cpu_runs_avx2() {
 #if PRIME_FACTORS_HAVE_AVX2
     // Also checks that the operating system saves the vector registers.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return static_cast<bool>(__builtin_cpu_supports("avx2"));
 #else
     return false;
 #endif

@@ -87,7 +87,7 @@ class FactorizePath : public testing::TestWithParam<Path> {
             GTEST_SKIP() << "this CPU cannot run the path";
         }
     }
-    Result factor(std::int32_t n) const {
+    static Result factor(std::int32_t n) {
         return ::factor(GetParam(), n);
     }
 };
