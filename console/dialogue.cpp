@@ -12,6 +12,7 @@ namespace {
 constexpr std::int32_t LARGEST = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t BUFFER_BYTES = std::size_t{32} * 1024;
 
+// One reservation for the whole answer, as long as the longest product of count pairs.
 void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {
     const auto pairs = static_cast<std::size_t>(count);

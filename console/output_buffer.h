@@ -77,7 +77,8 @@ consteval auto format(const char (&text)[SIZE]) {
 // Hands everything buffered to the sink.
 void flush(OutputBuffer& out);
 
-// Makes room for bytes more, flushing first if needed, and returns where they go.
+// Makes room for bytes more, flushing first if needed, and returns where they go. bytes is at
+// most the buffer's size: every text and answer is far smaller.
 inline char* reserve(OutputBuffer& out, std::size_t bytes) {
     if (out.buffer.size() - out.used < bytes) {
         flush(out);

@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t LANES = 8;
 constexpr std::size_t VECTORS = 4;
 constexpr std::size_t STEP = VECTORS * LANES;
+// A step that starts on the last prime reads STEP slots from there, then the next square.
+static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 }  // namespace
 
 // Lane l of a step holds the prime of slot + l; it divides the rest exactly when

@@ -6,7 +6,9 @@ namespace factoring {
 
 namespace {
 constexpr std::size_t STEP = 4;
-}
+// A step that starts on the last prime reads STEP slots from there, then the next square.
+static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
+}  // namespace
 
 std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors, Slots factors,
                                 Slots exponents, std::int32_t n) {
