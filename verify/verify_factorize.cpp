@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
 #else
     work(run);
 #endif
-    const double seconds = seconds_since_start();
+    const double seconds = std::max(seconds_since_start(), 1e-6);
     if (progress) {
         static_cast<void>(std::fprintf(stderr, "\r%80s\r", ""));
     }
