@@ -1,4 +1,4 @@
-// The factoring core: the table build, and factorize on each path for three kinds of input.
+// The factoring core on each path: the table build, and factorize on three kinds of input.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,17 +15,20 @@ namespace {
 using factoring::TABLE_SLOTS;
 using Slots = std::array<std::int32_t, TABLE_SLOTS>;
 
-void BM_build_prime_table(benchmark::State& state) {
+void build_prime_table(benchmark::State& state, factoring::Path path) {
+    if (!factoring::path_runs_here(path)) {
+        state.SkipWithError("this CPU cannot run the path");
+        return;
+    }
     Slots primes{};
     factoring::DivisorTable divisors{};
     for (auto _ : state) {
-        factoring::build_prime_table(primes, divisors);
+        factoring::build_prime_table(path, primes, divisors);
         benchmark::DoNotOptimize(primes.data());
         benchmark::DoNotOptimize(divisors.inverse.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_build_prime_table);
 
 void factorize_each(benchmark::State& state, factoring::Path path,
                     const std::vector<std::int32_t>& numbers) {
@@ -76,6 +79,8 @@ const std::vector<std::int32_t>& primes_below_2_31() {
 const bool registered = [] {
     for (const factoring::Path path : factoring::PATHS) {
         const std::string name(factoring::path_name(path));
+        benchmark::RegisterBenchmark(("BM_build_prime_table/" + name).c_str(), build_prime_table,
+                                     path);
         benchmark::RegisterBenchmark(("BM_factorize_random_31_bit/" + name).c_str(), factorize_each,
                                      path, random_31_bit());
         benchmark::RegisterBenchmark(("BM_factorize_up_to_1000/" + name).c_str(), factorize_each,

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "factoring/factoring.h"
 
@@ -18,6 +19,35 @@ static inline std::uint32_t inverse_mod_2_32(std::uint32_t p) {
         inverse *= 2U - p * inverse;
     }
     return inverse;
+}
+
+inline constexpr std::uint32_t ALL_ONES = std::numeric_limits<std::uint32_t>::max();
+
+// Stores prime in slot with its constants.
+static inline void store_prime(Slots primes, DivisorTable& divisors, std::size_t slot,
+                               std::int32_t prime) {
+    const auto p = static_cast<std::uint32_t>(prime);
+    primes[slot] = prime;
+    divisors.inverse[slot] = inverse_mod_2_32(p);
+    divisors.limit[slot] = ALL_ONES / p;
+    divisors.square[slot] = p * p;
+}
+
+// Slot 0 holds 2, which is divided out by a shift, never by the test.
+static inline void store_two(Slots primes, DivisorTable& divisors) {
+    primes[0] = 2;
+    divisors.inverse[0] = 1;
+    divisors.limit[0] = 0;
+    divisors.square[0] = 4;
+}
+
+// From slot on: constants that never divide and stop every walk.
+static inline void clear_constants_from(DivisorTable& divisors, std::size_t slot) {
+    for (; slot < DIVISOR_SLOTS; ++slot) {
+        divisors.inverse[slot] = 1;
+        divisors.limit[slot] = 0;
+        divisors.square[slot] = ALL_ONES;
+    }
 }
 
 // True when the prime of slot divides m.
@@ -82,7 +112,9 @@ static inline std::int32_t no_factors(Slots factors, Slots exponents) {
     return 0;
 }
 
-// Per-path entry points, chosen in factorize.cpp.
+// Per-path entry points, chosen in paths.cpp.
+void build_prime_table_portable(Slots primes, DivisorTable& divisors);
+void build_prime_table_avx2(Slots primes, DivisorTable& divisors);
 std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors, Slots factors,
                                 Slots exponents, std::int32_t n);
 std::int32_t factorize_avx2(ConstSlots primes, const DivisorTable& divisors, Slots factors,

@@ -1,28 +1,11 @@
-#include <limits>
-
+// The prime table and its divisor constants, built by trial division.
 #include "divisibility.h"
 
 namespace factoring {
 
-namespace {
-
-constexpr std::uint32_t ALL_ONES = std::numeric_limits<std::uint32_t>::max();
-
-void store_prime(Slots primes, DivisorTable& divisors, std::size_t slot, std::int32_t prime) {
-    const auto p = static_cast<std::uint32_t>(prime);
-    primes[slot] = prime;
-    divisors.inverse[slot] = inverse_mod_2_32(p);
-    divisors.limit[slot] = ALL_ONES / p;
-    divisors.square[slot] = p * p;
-}
-
-}  // namespace
-
-void build_prime_table(Slots primes, DivisorTable& divisors) {
-    primes[0] = 2;
-    divisors.inverse[0] = 1;  // 2 is divided out by a shift, never by this test
-    divisors.limit[0] = 0;
-    divisors.square[0] = 4;
+// The portable path: each odd candidate in turn, tried by the primes up to its square root.
+void build_prime_table_portable(Slots primes, DivisorTable& divisors) {
+    store_two(primes, divisors);
     store_prime(primes, divisors, 1, 3);
     std::size_t next_slot = 2;
     // root is the integer square root of candidate, tracked against the next square so that
@@ -53,11 +36,7 @@ void build_prime_table(Slots primes, DivisorTable& divisors) {
     // The loop found one prime beyond the kept ones; its slot becomes the terminator, and its
     // constants and the padding never divide and stop every walk.
     primes[TABLE_SLOTS - 1] = 0;
-    for (std::size_t slot = TABLE_SLOTS - 1; slot < DIVISOR_SLOTS; ++slot) {
-        divisors.inverse[slot] = 1;
-        divisors.limit[slot] = 0;
-        divisors.square[slot] = ALL_ONES;
-    }
+    clear_constants_from(divisors, TABLE_SLOTS - 1);
 }
 
 }  // namespace factoring

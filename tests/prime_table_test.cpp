@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "factoring/factoring.h"
 #include "reference_math.h"
@@ -11,6 +12,7 @@
 namespace {
 
 using factoring::DIVISOR_SLOTS;
+using factoring::Path;
 using factoring::TABLE_SLOTS;
 
 struct Built {
@@ -18,19 +20,38 @@ struct Built {
     factoring::DivisorTable divisors;
 };
 
-Built built_table() {
+Built built_table(Path path) {
     Built built;
     // A slot the builder forgets stays visibly wrong.
     built.primes.fill(-1);
     built.divisors.inverse.fill(0xdeadbeef);
     built.divisors.limit.fill(0xdeadbeef);
     built.divisors.square.fill(0xdeadbeef);
-    factoring::build_prime_table(built.primes, built.divisors);
+    factoring::build_prime_table(path, built.primes, built.divisors);
     return built;
 }
 
-TEST(PrimeTable, HoldsExactlyTheFirstPrimesOfAnIndependentSieve) {
-    const Built built = built_table();
+std::string path_name(const testing::TestParamInfo<Path>& info) {
+    return std::string(factoring::path_name(info.param));
+}
+
+// Every test runs on every path; a path this CPU cannot run is skipped.
+class PrimeTable : public testing::TestWithParam<Path> {
+  protected:
+    void SetUp() override {
+        if (!factoring::path_runs_here(GetParam())) {
+            GTEST_SKIP() << "this CPU cannot run the path";
+        }
+    }
+    static Built built() {
+        return built_table(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PrimeTable, testing::ValuesIn(factoring::PATHS), path_name);
+
+TEST_P(PrimeTable, HoldsExactlyTheFirstPrimesOfAnIndependentSieve) {
+    const Built built = PrimeTable::built();
     const std::vector<std::int32_t> smallest = reference::smallest_factor_sieve(50000);
     std::size_t slot = 0;
     for (std::int32_t n = 2; slot < TABLE_SLOTS - 1; ++n) {
@@ -41,8 +62,8 @@ TEST(PrimeTable, HoldsExactlyTheFirstPrimesOfAnIndependentSieve) {
     }
 }
 
-TEST(PrimeTable, KnownSlotsAndTheTerminator) {
-    const auto& primes = built_table().primes;
+TEST_P(PrimeTable, KnownSlotsAndTheTerminator) {
+    const auto primes = PrimeTable::built().primes;
     EXPECT_EQ((std::array<std::int32_t, 5>{primes[0], primes[1], primes[2], primes[3], primes[4]}),
               (std::array<std::int32_t, 5>{2, 3, 5, 7, 11}));
     EXPECT_EQ(primes[TABLE_SLOTS - 2], 46337);
@@ -51,8 +72,8 @@ TEST(PrimeTable, KnownSlotsAndTheTerminator) {
 }
 
 // The constants against their definitions, in 64-bit arithmetic.
-TEST(PrimeTable, DivisorConstantsOfEveryOddPrime) {
-    const Built built = built_table();
+TEST_P(PrimeTable, DivisorConstantsOfEveryOddPrime) {
+    const Built built = PrimeTable::built();
     for (std::size_t slot = 1; slot < TABLE_SLOTS - 1; ++slot) {
         const auto p = static_cast<std::uint64_t>(built.primes[slot]);
         ASSERT_EQ(p * built.divisors.inverse[slot] % (std::uint64_t{1} << 32), 1U) << p;
@@ -63,8 +84,8 @@ TEST(PrimeTable, DivisorConstantsOfEveryOddPrime) {
 }
 
 // Past the last prime no constant may report a divisor or let a walk go on.
-TEST(PrimeTable, TerminatorAndPaddingStopEveryWalk) {
-    const Built built = built_table();
+TEST_P(PrimeTable, TerminatorAndPaddingStopEveryWalk) {
+    const Built built = PrimeTable::built();
     for (std::size_t slot = TABLE_SLOTS - 1; slot < DIVISOR_SLOTS; ++slot) {
         EXPECT_EQ(built.divisors.square[slot], std::numeric_limits<std::uint32_t>::max()) << slot;
         for (const std::uint32_t m : {1U, 2U, 46349U, 2147483647U}) {

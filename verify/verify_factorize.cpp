@@ -162,6 +162,29 @@ void work(Run& run) {
     }
 }
 
+// The table holds the first 4792 primes of the sieve, then 0, and each prime's constants as
+// defined, computed here in 64-bit arithmetic; past the last prime they never divide and stop
+// every walk.
+bool table_is_right(const Tables& tables, std::span<const std::uint32_t> small_primes) {
+    const factoring::DivisorTable& divisors = tables.divisors;
+    for (std::size_t slot = 0; slot + 1 < TABLE_SLOTS; ++slot) {
+        const std::uint64_t p = small_primes[slot];
+        if (static_cast<std::uint64_t>(tables.primes[slot]) != p ||
+            divisors.square[slot] != p * p ||
+            (p > 2 && (p * divisors.inverse[slot] % (std::uint64_t{1} << 32) != 1 ||
+                       divisors.limit[slot] != 0xffffffffU / p))) {
+            return false;
+        }
+    }
+    for (std::size_t slot = TABLE_SLOTS - 1; slot < factoring::DIVISOR_SLOTS; ++slot) {
+        if (divisors.square[slot] != 0xffffffffU || divisors.inverse[slot] != 1 ||
+            divisors.limit[slot] != 0) {
+            return false;
+        }
+    }
+    return tables.primes[TABLE_SLOTS - 1] == 0;
+}
+
 bool stderr_is_terminal() {
 #ifdef _WIN32
     return _isatty(2) != 0;
@@ -228,17 +251,20 @@ int main(int argc, char** argv) {
     // No more threads than chunks of work.
     threads = std::min(threads, (last - first) / CHUNK_NUMBERS + 1);
 
-    const auto tables = std::make_unique<Tables>();
-    factoring::build_prime_table(tables->primes, tables->divisors);
     const std::vector<std::uint32_t> small_primes = verify::small_primes();
-    // The table is the first 4792 primes of the sieve of Eratosthenes, then 0.
-    if (!std::equal(
-            tables->primes.begin(), tables->primes.end() - 1, small_primes.begin(),
-            [](std::int32_t a, std::uint32_t b) { return a >= 0 && std::uint32_t(a) == b; }) ||
-        tables->primes.back() != 0) {
-        static_cast<void>(std::fprintf(stderr, "verify_factorize: the prime table is wrong\n"));
-        return 1;
+    const auto tables = std::make_unique<Tables>();
+    for (const Path path : factoring::PATHS) {
+        if (factoring::path_runs_here(path)) {
+            factoring::build_prime_table(path, tables->primes, tables->divisors);
+            if (!table_is_right(*tables, small_primes)) {
+                static_cast<void>(std::fprintf(stderr, "verify_factorize: the %s table is wrong\n",
+                                               std::string(factoring::path_name(path)).c_str()));
+                return 1;
+            }
+        }
     }
+    // The walks use the table of the path chosen here.
+    factoring::build_prime_table(tables->primes, tables->divisors);
 
     Run run{first, last, *tables, {}, small_primes, {}, {}, {}, {}, {}};
     std::string path_names;

@@ -31,14 +31,11 @@ struct DivisorTable {
     std::array<std::uint32_t, DIVISOR_SLOTS> square;   // p * p
 };
 
-// Fills primes with the 4792 primes whose square is at most 2147483647, ascending, then a 0,
-// and divisors with the constants of each of them.
-void build_prime_table(Slots primes, DivisorTable& divisors);
-
-// The ways factorize can test the table's primes. Every path gives the same lists.
+// The ways the table is built and factorize tests its primes. Every path gives the same
+// table and the same lists.
 enum class Path : std::uint8_t {
-    portable,  // 4 primes per step, any CPU
-    avx2,      // 32 primes per step, x86 CPUs with AVX2
+    portable,  // one candidate at a time, 4 primes per step; any CPU
+    avx2,      // 16 candidates at a time, 32 primes per step; x86 CPUs with AVX2
 };
 inline constexpr std::array<Path, 2> PATHS = {Path::portable, Path::avx2};
 
@@ -47,8 +44,15 @@ std::string_view path_name(Path path);
 // Whether this build has path and this CPU can run it.
 bool path_runs_here(Path path);
 
-// The path factorize takes on this CPU: the fastest one that runs here.
+// The path taken on this CPU: the fastest one that runs here.
 Path chosen_path();
+
+// Fills primes with the 4792 primes whose square is at most 2147483647, ascending, then a 0,
+// and divisors with the constants of each of them.
+void build_prime_table(Slots primes, DivisorTable& divisors);
+
+// The same on the given path, which must run here.
+void build_prime_table(Path path, Slots primes, DivisorTable& divisors);
 
 // Writes the distinct prime factors of n ascending into factors and their exponents into
 // exponents, ends both lists with a 0 and returns the number of pairs (0 for n <= 1).

@@ -1,4 +1,5 @@
-// The choice of path: made once at start-up from the CPU, taken at the one call site below.
+// The choice of path: made once at start-up from the CPU, taken at the two call sites below,
+// one for the table build and one for factorize.
 #include "divisibility.h"
 
 namespace factoring {
@@ -29,6 +30,22 @@ bool path_runs_here(Path path) {
 
 Path chosen_path() {
     return AVX2_RUNS ? Path::avx2 : Path::portable;
+}
+
+void build_prime_table(Path path, Slots primes, DivisorTable& divisors) {
+#if PRIME_FACTORS_HAVE_AVX2
+    if (path == Path::avx2) {
+        build_prime_table_avx2(primes, divisors);
+        return;
+    }
+#else
+    static_cast<void>(path);
+#endif
+    build_prime_table_portable(primes, divisors);
+}
+
+void build_prime_table(Slots primes, DivisorTable& divisors) {
+    build_prime_table(chosen_path(), primes, divisors);
 }
 
 std::int32_t factorize(Path path, ConstSlots primes, const DivisorTable& divisors, Slots factors,
