@@ -6,8 +6,8 @@ Usage: dialogue_e2e.py SUITE [--newline lf|crlf] -- PROGRAM [ARGS...]
 SUITE is one of: cases (the byte-exact cases of cases.json plus long tokens), bulk (many
 numbers checked against GNU factor), pipe (answers arrive one by one through pipes), errors
 (output that cannot be written, input that cannot be read), options (--help, --version and
-ignored arguments). With --newline crlf every expected newline is CR LF, as a
-Windows program in text mode writes it.
+ignored arguments). With --newline crlf every expected newline is CR LF, as the Windows
+program writes it.
 """
 
 import argparse
