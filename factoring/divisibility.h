@@ -11,7 +11,7 @@
 
 namespace factoring {
 
-// Inverse of an odd p modulo 2^32: p * p == 1 (mod 8), and each Newton step doubles the
+// p * inverse == 1 (mod 2^32) for odd p: p * p == 1 (mod 8), and each Newton step doubles the
 // number of correct low bits (3, 6, 12, 24, 48).
 static inline std::uint32_t inverse_mod_2_32(std::uint32_t p) {
     std::uint32_t inverse = p;
@@ -50,7 +50,9 @@ static inline void clear_constants_from(DivisorTable& divisors, std::size_t slot
     }
 }
 
-// True when the prime of slot divides m.
+// p | m  <=>  m * inverse (mod 2^32) <= limit, for the odd prime p of slot and any 32-bit m
+// (Granlund & Montgomery 1994, section 9; Lemire, Kaser & Kurz 2019, "Faster remainder by
+// direct computation").
 static inline bool divides(const DivisorTable& divisors, std::size_t slot, std::uint32_t m) {
     return m * divisors.inverse[slot] <= divisors.limit[slot];
 }
