@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -12,6 +11,7 @@
 
 #include "built_table.h"
 #include "factoring/factoring.h"
+#include "path_test.h"
 #include "reference_math.h"
 
 namespace {
@@ -65,34 +65,15 @@ void expect_factorization_of(std::int32_t n, const Result& result) {
     ASSERT_EQ(product, n);
 }
 
-}  // namespace
-
-namespace factoring {
-void PrintTo(Path path, std::ostream* out) {
-    *out << path_name(path);
-}
-}  // namespace factoring
-
-namespace {
-
-std::string path_name(const testing::TestParamInfo<Path>& info) {
-    return std::string(factoring::path_name(info.param));
-}
-
-// Every test runs on every path; a path this CPU cannot run is skipped.
-class FactorizePath : public testing::TestWithParam<Path> {
+class FactorizePath : public testing_support::PathTest {
   protected:
-    void SetUp() override {
-        if (!factoring::path_runs_here(GetParam())) {
-            GTEST_SKIP() << "this CPU cannot run the path";
-        }
-    }
     static Result factor(std::int32_t n) {
         return ::factor(GetParam(), n);
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, FactorizePath, testing::ValuesIn(factoring::PATHS), path_name);
+INSTANTIATE_TEST_SUITE_P(Paths, FactorizePath, testing::ValuesIn(factoring::PATHS),
+                         testing_support::path_test_name);
 
 struct KnownCase {
     std::int32_t n;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "factoring/factoring.h"
+#include "path_test.h"
 #include "reference_math.h"
 
 namespace {
@@ -31,24 +32,15 @@ Built built_table(Path path) {
     return built;
 }
 
-std::string path_name(const testing::TestParamInfo<Path>& info) {
-    return std::string(factoring::path_name(info.param));
-}
-
-// Every test runs on every path; a path this CPU cannot run is skipped.
-class PrimeTable : public testing::TestWithParam<Path> {
+class PrimeTable : public testing_support::PathTest {
   protected:
-    void SetUp() override {
-        if (!factoring::path_runs_here(GetParam())) {
-            GTEST_SKIP() << "this CPU cannot run the path";
-        }
-    }
     static Built built() {
         return built_table(GetParam());
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, PrimeTable, testing::ValuesIn(factoring::PATHS), path_name);
+INSTANTIATE_TEST_SUITE_P(Paths, PrimeTable, testing::ValuesIn(factoring::PATHS),
+                         testing_support::path_test_name);
 
 TEST_P(PrimeTable, HoldsExactlyTheFirstPrimesOfAnIndependentSieve) {
     const Built built = PrimeTable::built();
