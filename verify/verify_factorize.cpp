@@ -27,6 +27,9 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -209,7 +212,14 @@ int usage(const char* problem) {
     return 2;
 }
 
+// The hardware threads this process may run on (on Linux, those of its CPU affinity).
 unsigned hardware_threads() {
+#if PRIME_FACTORS_VERIFY_THREADS && defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    }
+#endif
 #if PRIME_FACTORS_VERIFY_THREADS
     return std::max(1U, std::thread::hardware_concurrency());
 #else
