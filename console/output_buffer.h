@@ -21,6 +21,8 @@ struct OutputBuffer {
     bool failed = false;  // once set, nothing more is written
 };
 
+inline constexpr std::size_t MAX_DECIMAL_CHARS = 11;  // "-2147483648"
+
 // The line end written for each newline of a text: Windows' text files end lines in CR LF.
 #ifdef _WIN32
 inline constexpr std::string_view LINE_END = "\r\n";
@@ -47,7 +49,6 @@ void format_has_other_conversions_than_its_values();  // never defined: a compil
 
 template <std::size_t VALUES, std::size_t SIZE>
 consteval auto format(const char (&text)[SIZE]) {
-    constexpr std::size_t MAX_DECIMAL_CHARS = 11;  // "-2147483648"
     Format<VALUES, SIZE * 2> result{};
     std::size_t used = 0;
     std::size_t piece = 0;
@@ -91,7 +92,8 @@ inline void commit(OutputBuffer& out, const char* cursor) {
     out.used = static_cast<std::size_t>(cursor - out.buffer.data());
 }
 
-// Writes value in decimal at cursor and returns the end; the caller makes room for 11 bytes.
+// Writes value in decimal at cursor and returns the end; the caller makes room for
+// MAX_DECIMAL_CHARS bytes.
 inline char* append_decimal(char* cursor, std::int32_t value) {
     constexpr std::string_view PAIRS =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

@@ -22,10 +22,7 @@ inline constexpr auto LAST_POWER_TERM = format<2>("%d^%d\n");
 inline constexpr auto LAST_TERM = format<1>("%d\n");
 inline constexpr auto PROMPT = format<0>("\nInput zero or natural number\n");
 
-}  // namespace console::texts
-
-namespace console::texts {
-
+// The options' texts.
 inline constexpr auto VERSION = format<0>("prime-factors " PRIME_FACTORS_VERSION "\n");
 
 inline constexpr auto USAGE = format<0>(
