@@ -1,6 +1,6 @@
-// Internal to the factoring library: the divisibility test and the parts of a walk over the
-// table that every path of factorize shares. The functions are static so that a path compiled
-// for a wider instruction set never lends its copy to another path.
+// Internal to the factoring library: the divisibility test, and the parts of the table build
+// and of a walk over the table that every path shares. The functions are static so that a path
+// compiled for a wider instruction set never lends its copy to another path.
 #pragma once
 
 #include <bit>

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "divisibility.h"
+#include "divisibility_avx2.h"
 
 namespace factoring {
 
@@ -14,10 +15,9 @@ constexpr std::size_t STEP = VECTORS * LANES;
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 }  // namespace
 
-// Lane l of a step holds the prime of slot + l; it divides the rest exactly when
-// rest * inverse <= limit (unsigned), i.e. min(rest * inverse, limit) == rest * inverse.
-// The vectors live only within one step, so none is kept on the stack across the scalar
-// divide-out: 32-bit Windows does not align its stack to 32 bytes.
+// Lane l of a step holds the prime of slot + l. The vectors live only within one step, so none is
+// kept on the stack across the scalar divide-out: 32-bit Windows does not align its stack to 32
+// bytes.
 __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
                                                             const DivisorTable& divisors,
                                                             Slots factors, Slots exponents,
@@ -35,9 +35,8 @@ __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
         const auto* limit = reinterpret_cast<const __m256i*>(&divisors.limit[slot]);
         std::uint32_t hits = 0;
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {
-            const __m256i quotient = _mm256_mullo_epi32(rest, _mm256_loadu_si256(inverse + vector));
-            const __m256i hit = _mm256_cmpeq_epi32(
-                _mm256_min_epu32(quotient, _mm256_loadu_si256(limit + vector)), quotient);
+            const __m256i hit = divides_lanes(rest, _mm256_loadu_si256(inverse + vector),
+                                              _mm256_loadu_si256(limit + vector));
             hits |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)))
                     << (vector * LANES);
         }

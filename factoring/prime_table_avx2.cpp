@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "divisibility.h"
+#include "divisibility_avx2.h"
 
 namespace factoring {
 
@@ -32,14 +33,8 @@ __attribute__((target("avx2"))) void build_prime_table_avx2(Slots primes, Diviso
         for (std::size_t slot = 1; divisors.square[slot] <= largest; ++slot) {
             const __m256i inverse = _mm256_set1_epi32(static_cast<int>(divisors.inverse[slot]));
             const __m256i limit = _mm256_set1_epi32(static_cast<int>(divisors.limit[slot]));
-            const __m256i low_quotient = _mm256_mullo_epi32(low, inverse);
-            const __m256i high_quotient = _mm256_mullo_epi32(high, inverse);
-            low_composite = _mm256_or_si256(
-                low_composite,
-                _mm256_cmpeq_epi32(_mm256_min_epu32(low_quotient, limit), low_quotient));
-            high_composite = _mm256_or_si256(
-                high_composite,
-                _mm256_cmpeq_epi32(_mm256_min_epu32(high_quotient, limit), high_quotient));
+            low_composite = _mm256_or_si256(low_composite, divides_lanes(low, inverse, limit));
+            high_composite = _mm256_or_si256(high_composite, divides_lanes(high, inverse, limit));
         }
         const auto composite =
             static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(low_composite))) |

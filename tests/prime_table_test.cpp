@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "built_table.h"
 #include "factoring/factoring.h"
 #include "path_test.h"
 #include "reference_math.h"
@@ -16,10 +17,7 @@ using factoring::DIVISOR_SLOTS;
 using factoring::Path;
 using factoring::TABLE_SLOTS;
 
-struct Built {
-    std::array<std::int32_t, TABLE_SLOTS> primes;
-    factoring::DivisorTable divisors;
-};
+using Built = testing_support::BuiltTable;
 
 Built built_table(Path path) {
     Built built;
