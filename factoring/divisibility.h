@@ -95,6 +95,16 @@ static inline void divide_out(Walk& walk, ConstSlots primes, const DivisorTable&
     ++walk.pairs;
 }
 
+// Divides out the prime of every slot + i with bit i set in hits, lowest first: the vector
+// paths' test of one step gives its hits as such a mask. Each hit divides the rest as tested and
+// still divides what earlier hits leave.
+static inline void divide_out_hits(Walk& walk, ConstSlots primes, const DivisorTable& divisors,
+                                   std::size_t slot, std::uint32_t hits) {
+    for (; hits != 0; hits &= hits - 1) {
+        divide_out(walk, primes, divisors, slot + static_cast<std::size_t>(std::countr_zero(hits)));
+    }
+}
+
 // Once the walk stopped, the rest is 1 or a prime above every prime tried: the leftover.
 static inline std::int32_t finish_walk(Walk& walk) {
     if (walk.rest > 1) {
@@ -120,6 +130,8 @@ void build_prime_table_avx2(Slots primes, DivisorTable& divisors);
 std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors, Slots factors,
                                 Slots exponents, std::int32_t n);
 std::int32_t factorize_avx2(ConstSlots primes, const DivisorTable& divisors, Slots factors,
+                            Slots exponents, std::int32_t n);
+std::int32_t factorize_neon(ConstSlots primes, const DivisorTable& divisors, Slots factors,
                             Slots exponents, std::int32_t n);
 
 }  // namespace factoring

@@ -40,11 +40,7 @@ __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
             hits |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)))
                     << (vector * LANES);
         }
-        // Each hit divides the rest as tested and still divides what earlier hits leave.
-        for (; hits != 0; hits &= hits - 1) {
-            divide_out(walk, primes, divisors,
-                       slot + static_cast<std::size_t>(std::countr_zero(hits)));
-        }
+        divide_out_hits(walk, primes, divisors, slot, hits);
     }
     return finish_walk(walk);
 }

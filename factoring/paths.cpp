@@ -1,5 +1,5 @@
-// The choice of path: made once at start-up from the CPU, taken at the two call sites below,
-// one for the table build and one for factorize.
+// The choice of path: made once at start-up from the CPU (or, for NEON, by the build), taken at
+// the two call sites below, one for the table build and one for factorize.
 #include "divisibility.h"
 
 namespace factoring {
@@ -18,20 +18,43 @@ bool cpu_runs_avx2() {
 
 const bool AVX2_RUNS = cpu_runs_avx2();
 
+// Every AArch64 CPU has NEON.
+constexpr bool NEON_RUNS = PRIME_FACTORS_HAVE_NEON != 0;
+
 }  // namespace
 
 std::string_view path_name(Path path) {
-    return path == Path::avx2 ? "avx2" : "portable";
+    switch (path) {
+        case Path::avx2:
+            return "avx2";
+        case Path::neon:
+            return "neon";
+        case Path::portable:
+            break;
+    }
+    return "portable";
 }
 
 bool path_runs_here(Path path) {
-    return path == Path::portable || AVX2_RUNS;
+    switch (path) {
+        case Path::avx2:
+            return AVX2_RUNS;
+        case Path::neon:
+            return NEON_RUNS;
+        case Path::portable:
+            break;
+    }
+    return true;
 }
 
 Path chosen_path() {
+    if (NEON_RUNS) {
+        return Path::neon;
+    }
     return AVX2_RUNS ? Path::avx2 : Path::portable;
 }
 
+// NEON has no table build of its own: the portable one builds it.
 void build_prime_table(Path path, Slots primes, DivisorTable& divisors) {
 #if PRIME_FACTORS_HAVE_AVX2
     if (path == Path::avx2) {
@@ -53,6 +76,10 @@ std::int32_t factorize(Path path, ConstSlots primes, const DivisorTable& divisor
 #if PRIME_FACTORS_HAVE_AVX2
     if (path == Path::avx2) {
         return factorize_avx2(primes, divisors, factors, exponents, n);
+    }
+#elif PRIME_FACTORS_HAVE_NEON
+    if (path == Path::neon) {
+        return factorize_neon(primes, divisors, factors, exponents, n);
     }
 #else
     static_cast<void>(path);

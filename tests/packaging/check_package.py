@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes a package with CPack in a build tree and checks what it holds, or lints the man page.
 
-Usage: check_package.py deb BUILD_DIR VERSION
+Usage: check_package.py deb BUILD_DIR VERSION ARCHITECTURE [EMULATOR...]
        check_package.py zip BUILD_DIR VERSION [EMULATOR...]
        check_package.py man MAN_PAGE
 """
@@ -45,9 +45,8 @@ def check_program(checks, name, program, version, newline):
                  repr(answered.stdout[-200:]))
 
 
-def check_deb(build_dir, version, checks):
-    deb = os.path.join(build_dir, f"prime-factors_{version}_"
-                       + run(["dpkg", "--print-architecture"]).stdout.decode().strip() + ".deb")
+def check_deb(build_dir, version, architecture, emulator, checks):
+    deb = os.path.join(build_dir, f"prime-factors_{version}_{architecture}.deb")
     if not cpack(build_dir, "DEB", checks) or not os.path.exists(deb):
         checks.check("the .deb exists", False, deb)
         return
@@ -56,7 +55,8 @@ def check_deb(build_dir, version, checks):
         key, _, value = line.partition(":")
         if not line.startswith(" "):
             fields[key] = value.strip()
-    for key, expected in (("Package", "prime-factors"), ("Version", version), ("Section", "math")):
+    for key, expected in (("Package", "prime-factors"), ("Version", version), ("Section", "math"),
+                          ("Architecture", architecture)):
         checks.check(f"field {key}", fields.get(key) == expected, repr(fields.get(key)))
     for key in ("Maintainer", "Description"):
         checks.check(f"field {key}", bool(fields.get(key)), repr(fields.get(key)))
@@ -71,7 +71,7 @@ def check_deb(build_dir, version, checks):
         depends = fields.get("Depends", "")
         checks.check("dependencies match the linking", (depends == "") if static else "libc6" in depends,
                      f"static {static}, Depends {depends!r}")
-        check_program(checks, "the packaged program", [program], version, b"\n")
+        check_program(checks, "the packaged program", emulator + [program], version, b"\n")
 
 
 def check_zip(build_dir, version, emulator, checks):
@@ -114,7 +114,7 @@ def main():
     checks = Checks()
     kind = sys.argv[1]
     if kind == "deb":
-        check_deb(sys.argv[2], sys.argv[3], checks)
+        check_deb(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:], checks)
     elif kind == "zip":
         check_zip(sys.argv[2], sys.argv[3], sys.argv[4:], checks)
     else:

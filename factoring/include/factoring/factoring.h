@@ -36,8 +36,9 @@ struct DivisorTable {
 enum class Path : std::uint8_t {
     portable,  // one candidate at a time, 4 primes per step; any CPU
     avx2,      // 16 candidates at a time, 32 primes per step; x86 CPUs with AVX2
+    neon,      // the portable table build, 32 primes per step; 64-bit ARM
 };
-inline constexpr std::array<Path, 2> PATHS = {Path::portable, Path::avx2};
+inline constexpr std::array<Path, 3> PATHS = {Path::portable, Path::avx2, Path::neon};
 
 std::string_view path_name(Path path);
 

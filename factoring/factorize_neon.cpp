@@ -1,0 +1,65 @@
+// The NEON path of 64-bit ARM: 32 table primes tested per step, in eight vectors of four 32-bit
+// lanes. Every AArch64 CPU has NEON, so this path needs no run-time check.
+#include <arm_neon.h>
+
+#include <array>
+
+#include "divisibility.h"
+
+namespace factoring {
+
+namespace {
+constexpr std::size_t LANES = 4;
+constexpr std::size_t VECTORS = 8;
+constexpr std::size_t STEP = VECTORS * LANES;
+// A step that starts on the last prime reads STEP slots from there, then the next square.
+static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
+
+using Hits = std::array<uint32x4_t, VECTORS>;
+
+// All ones in each lane where its odd prime p divides its m, given p's inverse and limit:
+//   p | m  <=>  m * inverse (mod 2^32) <= limit.
+inline uint32x4_t divides_lanes(uint32x4_t m, uint32x4_t inverse, uint32x4_t limit) {
+    return vcleq_u32(vmulq_u32(m, inverse), limit);
+}
+
+// Bit v * LANES + l set where lane l of vector v hit; taken only when a step has a hit.
+inline std::uint32_t hit_mask(const Hits& hits) {
+    constexpr std::array<std::uint32_t, LANES> BITS = {1, 2, 4, 8};
+    const uint32x4_t bits = vld1q_u32(BITS.data());
+    std::uint32_t mask = 0;
+    for (std::size_t vector = 0; vector < VECTORS; ++vector) {
+        mask |= vaddvq_u32(vandq_u32(hits[vector], bits)) << (vector * LANES);
+    }
+    return mask;
+}
+}  // namespace
+
+// Lane l of a step holds the prime of slot + l.
+std::int32_t factorize_neon(ConstSlots primes, const DivisorTable& divisors, Slots factors,
+                            Slots exponents, std::int32_t n) {
+    if (n <= 1) {
+        return no_factors(factors, exponents);
+    }
+    Walk walk = start_walk(factors, exponents, n);
+    // As in every path: a step starts only if its first prime's square is at most the rest, and
+    // a later prime p of the step with p * p > rest divides it only if rest == p, the leftover.
+    // Steps past the terminator read the padding, which never divides.
+    for (std::size_t slot = 1; divisors.square[slot] <= walk.rest; slot += STEP) {
+        const uint32x4_t rest = vdupq_n_u32(walk.rest);
+        Hits hits;
+        uint32x4_t any = vdupq_n_u32(0);
+        for (std::size_t vector = 0; vector < VECTORS; ++vector) {
+            const std::size_t first = slot + vector * LANES;
+            hits[vector] = divides_lanes(rest, vld1q_u32(&divisors.inverse[first]),
+                                         vld1q_u32(&divisors.limit[first]));
+            any = vorrq_u32(any, hits[vector]);
+        }
+        if (vmaxvq_u32(any) != 0) {
+            divide_out_hits(walk, primes, divisors, slot, hit_mask(hits));
+        }
+    }
+    return finish_walk(walk);
+}
+
+}  // namespace factoring
