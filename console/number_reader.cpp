@@ -9,17 +9,37 @@ namespace {
 
 constexpr int END = -1;
 
+// Reads into the buffer until it holds something decoded: a read may bring only a byte order
+// mark, or half a UTF-16 code unit. Returns false at the end of input or on a read error.
+bool read_decoded(InputBuffer& in) {
+    in.filled = 0;
+    while (in.filled == 0 && !in.decoding.ended) {
+        std::size_t read = 0;
+        bool more = true;
+        do {
+            const std::optional<std::size_t> got = in.source(in.buffer.subspan(read));
+            in.failed = !got.has_value();
+            more = got.value_or(0) > 0;
+            read += std::min(got.value_or(0), in.buffer.size() - read);
+            // At the start, read on while the bytes may still become a mark.
+        } while (more && in.decoding.encoding == Encoding::undecided &&
+                 may_begin_mark(in.buffer.first(read)));
+        in.filled = decode(in.decoding, in.buffer.first(read));
+        if (!more) {
+            break;
+        }
+    }
+    return in.filled > 0;
+}
+
 // Refills the buffer, first handing over the pending output, since the read may block.
 int refill(InputBuffer& in) {
     if (in.at_end) {
         return END;
     }
     flush(in.pending_output);
-    const std::optional<std::size_t> got = in.source(in.buffer);
-    in.failed = !got.has_value();
-    in.filled = std::min(got.value_or(0), in.buffer.size());
     in.next = 0;
-    if (in.filled == 0) {
+    if (!read_decoded(in)) {
         in.at_end = true;
         return END;
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "input_decoding.h"
 #include "output_buffer.h"
 
 namespace console {
@@ -24,6 +25,7 @@ struct InputBuffer {
     std::size_t filled = 0;
     bool at_end = false;
     bool failed = false;  // the input ended in a read error
+    InputDecoding decoding{};
 };
 
 enum class Reading {

@@ -11,11 +11,13 @@
 
 namespace console {
 
-// On Windows standard input stays in text mode: CR LF arrives as LF and Ctrl-Z ends the input,
-// as in any console program. Standard output goes binary, since the texts already end their
-// lines in CR LF: the CRT's text mode would translate and write in small pieces.
+// On Windows both streams are binary. The texts already end their lines in CR LF, which the
+// CRT's text mode would translate and write in small pieces. The reader takes CR as white
+// space and the decoder ends the input at a Ctrl-Z, as text mode would; but text mode would
+// also take bytes out of UTF-16 input.
 void prepare_standard_streams() {
 #ifdef _WIN32
+    static_cast<void>(_setmode(0, _O_BINARY));
     static_cast<void>(_setmode(1, _O_BINARY));
 #endif
 }

@@ -125,9 +125,26 @@ void expect_next_run(DigitRuns& runs, std::int64_t n, std::string_view line) {
     fail("answer to a number that is not in the input", line);
 }
 
+// The characters of input as the numbers are read from them: after a UTF-16 byte order mark
+// one per code unit, a unit beyond ASCII as a character that is no digit.
+std::string characters_of(std::string_view input) {
+    const bool little = input.starts_with("\xFF\xFE");
+    if (!little && !input.starts_with("\xFE\xFF")) {
+        return std::string(input);
+    }
+    std::string characters;
+    for (std::size_t i = 2; i + 1 < input.size(); i += 2) {
+        const auto low = static_cast<unsigned char>(input[little ? i : i + 1]);
+        const auto high = static_cast<unsigned char>(input[little ? i + 1 : i]);
+        characters += high == 0 && low < 128 ? static_cast<char>(low) : '?';
+    }
+    return characters;
+}
+
 // Every line after the banner is a correction, or an answer followed by "" and the prompt.
 void check_output(std::string_view input, std::string_view output) {
-    DigitRuns runs{input};
+    const std::string characters = characters_of(input);
+    DigitRuns runs{characters};
     if (output.substr(0, BANNER.size()) != BANNER) {
         fail("banner missing", output.substr(0, BANNER.size()));
     }

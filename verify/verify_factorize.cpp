@@ -18,17 +18,12 @@
 
 #include "factoring/factoring.h"
 #include "reference_sieve.h"
+#include "threads.h"
 
-#if PRIME_FACTORS_VERIFY_THREADS
-#include <thread>
-#endif
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <unistd.h>
-#endif
-#ifdef __linux__
-#include <sched.h>
 #endif
 
 namespace {
@@ -212,27 +207,12 @@ int usage(const char* problem) {
     return 2;
 }
 
-// The hardware threads this process may run on (on Linux, those of its CPU affinity).
-unsigned hardware_threads() {
-#if PRIME_FACTORS_VERIFY_THREADS && defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
-    }
-#endif
-#if PRIME_FACTORS_VERIFY_THREADS
-    return std::max(1U, std::thread::hardware_concurrency());
-#else
-    return 1;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t first = 2;
     std::uint64_t last = 2147483647;
-    std::uint64_t threads = hardware_threads();
+    std::uint64_t threads = verify::hardware_threads();
     std::vector<std::string_view> bounds;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -255,9 +235,6 @@ int main(int argc, char** argv) {
             return usage("FIRST must not exceed LAST");
         }
     }
-#if !PRIME_FACTORS_VERIFY_THREADS
-    threads = 1;
-#endif
     // No more threads than chunks of work.
     threads = std::min(threads, (last - first) / CHUNK_NUMBERS + 1);
 
@@ -292,27 +269,20 @@ int main(int argc, char** argv) {
     const auto seconds_since_start = [&start] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-#if PRIME_FACTORS_VERIFY_THREADS
-    std::vector<std::thread> workers;
-    for (std::uint64_t i = 0; i < threads; ++i) {
-        workers.emplace_back(work, std::ref(run));
-    }
-    while (progress && run.done.load() < total) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const double seconds = seconds_since_start();
-        const double done = static_cast<double>(run.done.load());
-        const double rate = done / std::max(seconds, 1e-9);
-        static_cast<void>(
-            std::fprintf(stderr, "\r%.0f of %llu numbers, %.1f million/s, %.0f s left   ", done,
-                         static_cast<unsigned long long>(total), rate / 1e6,
-                         rate > 0 ? (static_cast<double>(total) - done) / rate : 0.0));
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-#else
-    work(run);
-#endif
+    const auto show_progress = [&] {
+        while (progress && run.done.load() < total) {
+            verify::pause_briefly();
+            const double seconds = seconds_since_start();
+            const double done = static_cast<double>(run.done.load());
+            const double rate = done / std::max(seconds, 1e-9);
+            static_cast<void>(
+                std::fprintf(stderr, "\r%.0f of %llu numbers, %.1f million/s, %.0f s left   ", done,
+                             static_cast<unsigned long long>(total), rate / 1e6,
+                             rate > 0 ? (static_cast<double>(total) - done) / rate : 0.0));
+        }
+    };
+    verify::run_threads(
+        threads, [](void* context) { work(*static_cast<Run*>(context)); }, &run, show_progress);
     const double seconds = std::max(seconds_since_start(), 1e-6);
     if (progress) {
         static_cast<void>(std::fprintf(stderr, "\r%80s\r", ""));

@@ -77,11 +77,39 @@ def check_run(failures, name, program, data, expected, newline):
     failures.check(name, not problems, "; ".join(problems))
 
 
+# As Windows tools save text: a byte order mark, then CR LF line ends.
+SAVED_ENCODINGS = (("UTF-8 with BOM", "utf-8"), ("UTF-16LE", "utf-16-le"),
+                   ("UTF-16BE", "utf-16-be"))
+
+
 def suite_cases(program, newline, failures):
     banner, cases = load_cases()
     for case in cases:
-        check_run(failures, case["name"], program, case["input"].encode("latin-1"),
-                  banner + lines(case["output"]), newline)
+        expected = banner + lines(case["output"])
+        check_run(failures, case["name"], program, case["input"].encode("latin-1"), expected,
+                  newline)
+        if case["input"].isascii():
+            text = "\ufeff" + re.sub(r"(?<!\r)\n", "\r\n", case["input"])
+            for label, codec in SAVED_ENCODINGS:
+                check_run(failures, f"{case['name']}, as {label}", program, text.encode(codec),
+                          expected, newline)
+    # A UTF-16 code unit above 127 is a character like any other that is no digit.
+    check_run(failures, "UTF-16 with characters beyond ASCII", program,
+              "\ufeff12 \u0416 7\u00e9 \U0001f600 5\r\n".encode("utf-16-le"),
+              banner + lines(["12  =  2^2 x 3", "", "Input zero or natural number",
+                              "Please input zero to terminate, or a natural number > 1",
+                              "7 is a prime", "", "Input zero or natural number",
+                              "Please input zero to terminate, or a natural number > 1",
+                              "5 is a prime", "", "Input zero or natural number"]), newline)
+    # On Windows a Ctrl-Z ends the input, as in any text-mode program; elsewhere it is a word.
+    after = (lines([]) if newline == b"\r\n" else
+             lines(["Please input zero to terminate, or a natural number > 1",
+                    "7 is a prime", "", "Input zero or natural number"]))
+    for label, data in (("bytes", b"5\n\x1a\n7\n"),
+                        ("UTF-16LE", "\ufeff5\n\x1a\n7\n".encode("utf-16-le"))):
+        check_run(failures, f"Ctrl-Z in {label}", program, data,
+                  banner + lines(["5 is a prime", "", "Input zero or natural number"]) + after,
+                  newline)
     # Tokens far longer than any input buffer: they are consumed without being stored.
     long_cases = [
         ("a 5 MB number", b"7" + b"0" * 5_000_000 + b"\n6\n", TOO_LARGE + b"6  =  2 x 3\n" + PROMPT),

@@ -1,0 +1,100 @@
+#include "threads.h"
+
+#include <algorithm>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <bit>
+#else
+#include <chrono>
+#include <thread>
+#endif
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace verify {
+
+#ifdef _WIN32
+
+namespace {
+struct Task {
+    void (*work)(void*);
+    void* context;
+};
+
+DWORD WINAPI run_task(LPVOID task) {
+    const Task& t = *static_cast<const Task*>(task);
+    t.work(t.context);
+    return 0;
+}
+}  // namespace
+
+unsigned hardware_threads() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+        return static_cast<unsigned>(std::popcount(process));
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return std::max<unsigned>(1, info.dwNumberOfProcessors);
+}
+
+void run_threads(std::uint64_t count, void (*work)(void*), void* context,
+                 const std::function<void()>& watch) {
+    Task task{work, context};
+    std::vector<HANDLE> threads;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const HANDLE thread = CreateThread(nullptr, 0, run_task, &task, 0, nullptr);
+        if (thread != nullptr) {
+            threads.push_back(thread);
+        }
+    }
+    if (threads.empty()) {
+        work(context);  // no thread could be made: this one does the work
+    }
+    watch();
+    for (const HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+}
+
+void pause_briefly() {
+    Sleep(250);
+}
+
+#else
+
+unsigned hardware_threads() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    }
+#endif
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+void run_threads(std::uint64_t count, void (*work)(void*), void* context,
+                 const std::function<void()>& watch) {
+    std::vector<std::thread> threads;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        threads.emplace_back(work, context);
+    }
+    watch();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+void pause_briefly() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+#endif
+
+}  // namespace verify
