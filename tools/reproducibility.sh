@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the four shipped artifacts (the Linux program and its .deb, the .exe and its .zip) in
+# two fresh clones of HEAD, at different paths and a while apart, and fails if any differs.
+# Needs what the release and windows-i686 presets need.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+artifacts=(build/release/console/prime-factors build/release/prime-factors_*.deb
+           build/windows-i686/console/prime-factors.exe build/windows-i686/prime-factors-*.zip)
+
+build() {  # CLONE: prints the SHA-256 of each artifact
+    git clone -q --no-local . "$1"
+    (
+        cd "$1"
+        for preset in release windows-i686; do
+            cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
+            cmake --build --preset "$preset" >/dev/null
+        done
+        (cd build/release && cpack -G DEB >/dev/null)
+        (cd build/windows-i686 && cpack -G ZIP >/dev/null)
+        # shellcheck disable=SC2086  # the globs name one package each
+        sha256sum ${artifacts[*]}
+    )
+}
+
+build "$work/a" >"$work/a.sums"
+sleep 2  # a later second for every time the build might record
+build "$work/elsewhere/b" >"$work/b.sums"
+cat "$work/a.sums"
+if ! diff "$work/a.sums" "$work/b.sums"; then
+    echo "reproducibility: the two builds differ"
+    exit 1
+fi
+echo "reproducibility: $(wc -l <"$work/a.sums") artifacts byte-identical in two builds"
