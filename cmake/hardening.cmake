@@ -2,15 +2,16 @@
 # relocations bound at start, stack protector and clash protection, fortified libc calls, and
 # on x86-64 control-flow protection. The .exe keeps the linker's DYNAMIC_BASE and NX_COMPAT.
 include(CheckCXXCompilerFlag)
-include(CheckPIESupported)
 
 option(PRIME_FACTORS_HARDEN "Build the Linux programs hardened" ON)
 if(WIN32 OR NOT PRIME_FACTORS_HARDEN OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   return()
 endif()
 
-check_pie_supported(LANGUAGES CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# -fPIE for every object, the libraries' too: they only go into programs, and CMake's -fPIC
+# for a library would keep its functions from being inlined into each other.
+add_compile_options(-fPIE)
+add_link_options(-pie)
 
 add_compile_options(-fstack-protector-strong)
 # Fortification needs the optimiser: not in a Debug build.

@@ -36,6 +36,7 @@ inline constexpr auto USAGE = format<0>(
     "character right after a number is read with it and discarded. 1, negative numbers and\n"
     "words draw a correction, and so do numbers above 2147483647. 0 or the end of the input\n"
     "ends the run.\n"
+    "Input saved with a UTF-8 or UTF-16 byte order mark, as Windows tools save it, works too.\n"
     "\n"
     "Options:\n"
     "  -h, --help   show this text and exit (also /? on Windows)\n"

@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-artifacts=(build/release/console/prime-factors build/release/prime-factors_*.deb
-           build/windows-i686/console/prime-factors.exe build/windows-i686/prime-factors-*.zip)
+# Globs, expanded in each clone.
+artifacts="build/release/console/prime-factors build/release/prime-factors_*.deb
+           build/windows-i686/console/prime-factors.exe build/windows-i686/prime-factors-*.zip"
 
 build() {  # CLONE: prints the SHA-256 of each artifact
     git clone -q --no-local . "$1"
@@ -18,10 +19,10 @@ build() {  # CLONE: prints the SHA-256 of each artifact
             cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
             cmake --build --preset "$preset" >/dev/null
         done
-        (cd build/release && cpack -G DEB >/dev/null)
-        (cd build/windows-i686 && cpack -G ZIP >/dev/null)
+        (cd build/release && cpack -G DEB >/dev/null 2>&1)
+        (cd build/windows-i686 && cpack -G ZIP >/dev/null 2>&1)
         # shellcheck disable=SC2086  # the globs name one package each
-        sha256sum ${artifacts[*]}
+        sha256sum $artifacts
     )
 }
 

@@ -6,7 +6,10 @@ Usage: check_package.py deb BUILD_DIR VERSION ARCHITECTURE [EMULATOR...]
        check_package.py man MAN_PAGE
 """
 
+import gzip
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -63,15 +66,97 @@ def check_deb(build_dir, version, architecture, emulator, checks):
     with tempfile.TemporaryDirectory() as root:
         run(["dpkg-deb", "-x", deb, root], check=True)
         program = os.path.join(root, "usr", "bin", "prime-factors")
-        man_page = os.path.join(root, "usr", "share", "man", "man1", "prime-factors.1")
+        man_page = os.path.join(root, "usr", "share", "man", "man1", "prime-factors.1.gz")
+        docs = os.path.join(root, "usr", "share", "doc", "prime-factors")
         checks.check("holds /usr/bin/prime-factors", os.access(program, os.X_OK))
-        checks.check("holds the man page", os.path.exists(man_page))
+        checks.check("holds the man page, compressed", is_gzip(man_page))
+        check_debian_docs(checks, docs, version)
         # A static program needs no package; a dynamic one needs at least the C library.
         static = b"statically linked" in run(["file", "-L", program]).stdout
         depends = fields.get("Depends", "")
         checks.check("dependencies match the linking", (depends == "") if static else "libc6" in depends,
                      f"static {static}, Depends {depends!r}")
         check_program(checks, "the packaged program", emulator + [program], version, b"\n")
+        check_elf_hardening(checks, program, os.path.join(build_dir, "factoring"))
+    check_lintian(checks, deb)
+
+
+def is_gzip(path):
+    with open(path, "rb") as f:
+        return f.read(2) == b"\x1f\x8b"
+
+
+def check_debian_docs(checks, docs, version):
+    copyright_file = os.path.join(docs, "copyright")
+    text = open(copyright_file, encoding="utf-8").read() if os.path.exists(copyright_file) else ""
+    checks.check("copyright in Debian's machine-readable format",
+                 text.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                 "copyright-format/1.0/") and "License: Expat" in text
+                 and "Permission is hereby granted" in text, text[:200])
+    changelog = os.path.join(docs, "changelog.gz")
+    entries = []
+    if os.path.exists(changelog) and is_gzip(changelog):
+        with gzip.open(changelog, "rt", encoding="utf-8") as f:
+            entries = re.findall(r"^prime-factors \(([^)]+)\) unstable; urgency=medium$", f.read(),
+                                 re.MULTILINE)
+    checks.check("changelog.gz starts with this version and holds the earlier ones",
+                 entries[:1] == [version] and {"1.0.0", "1.1.0"} <= set(entries), entries)
+
+
+def run_text(command):
+    return run(command).stdout.decode(errors="replace")
+
+
+def check_elf_hardening(checks, program, library_dir):
+    """The hardening of the program, read off the ELF file."""
+    headers = run_text(["readelf", "-hlW", program])
+    dynamic = run_text(["readelf", "-dW", program])
+    symbols = run_text(["readelf", "--dyn-syms", "-W", program])
+    checks.check("position-independent executable",
+                 "DYN (Position-Independent Executable" in headers and "PIE" in dynamic)
+    checks.check("read-only relocations", re.search(r"^\s+GNU_RELRO\s", headers, re.M) is not None)
+    checks.check("immediate binding", "BIND_NOW" in dynamic and "NOW" in dynamic)
+    stack = re.search(r"^\s+GNU_STACK\s.*\s(R?W?E?)\s+0x10$", headers, re.M)
+    checks.check("stack not executable", stack is not None and "E" not in stack.group(1),
+                 stack.group(0) if stack else "no GNU_STACK")
+    checks.check("stack protector", "__stack_chk_fail" in symbols)
+    checks.check("fortified libc calls", re.search(r"\b__\w+_chk\b", symbols) is not None)
+    if "X86-64" not in headers:
+        return
+    code = run_text(["objdump", "-d", "--no-show-raw-insn", program])
+    checks.check("stack clash probes",
+                 re.search(r"sub\s+\$0x1000,%rsp\n.*or[q]?\s+\$0x0,\(%rsp\)", code) is not None)
+    # The program's own objects are built for control-flow protection; the C library's start
+    # files on this system may not be, which leaves the linked program unmarked.
+    library = os.path.join(library_dir, "libfactoring.a")
+    if os.path.exists(library):
+        notes = run_text(["readelf", "-nW", library])
+        objects = notes.count("File: ")
+        marked = len(re.findall(r"x86 feature: IBT, SHSTK", notes))
+        checks.check("control-flow protection in every object of the factoring library",
+                     objects > 0 and marked == objects, f"{marked} of {objects}")
+    checker = shutil.which("hardening-check")
+    if checker:
+        report = run([checker, "--nocfprotection", program])
+        checks.check("hardening-check", report.returncode == 0, report.stdout.decode())
+
+
+def check_lintian(checks, deb):
+    lintian = shutil.which("lintian")
+    if not lintian:
+        print("skip lintian: not installed")
+        return
+    report = run([lintian, "--fail-on", "error,warning", deb])
+    tags = [line for line in report.stdout.decode().splitlines() if re.match(r"^[EW]: ", line)]
+    checks.check("lintian: no error and no warning", report.returncode == 0 and not tags,
+                 "\n".join(tags) or report.stderr.decode()[-500:])
+
+
+def check_pe_hardening(checks, exe):
+    objdump = shutil.which("i686-w64-mingw32-objdump") or shutil.which("objdump")
+    headers = run_text([objdump, "-p", exe]) if objdump else ""
+    for flag in ("DYNAMIC_BASE", "NX_COMPAT"):
+        checks.check(f"the .exe has {flag}", re.search(rf"^\s+{flag}$", headers, re.M) is not None)
 
 
 def check_zip(build_dir, version, emulator, checks):
@@ -82,8 +167,8 @@ def check_zip(build_dir, version, emulator, checks):
     with zipfile.ZipFile(archive) as z:
         names = {os.path.basename(n): n for n in z.namelist() if not n.endswith("/")}
         print("\n".join(sorted(z.namelist())))
-        checks.check("holds prime-factors.exe and README.md",
-                     sorted(names) == ["README.md", "prime-factors.exe"], sorted(names))
+        checks.check("holds prime-factors.exe, README.md and LICENSE",
+                     sorted(names) == ["LICENSE", "README.md", "prime-factors.exe"], sorted(names))
         with tempfile.TemporaryDirectory() as root:
             z.extractall(root)
             exe = os.path.join(root, names.get("prime-factors.exe", "missing"))
@@ -95,6 +180,7 @@ def check_zip(build_dir, version, emulator, checks):
             for text in ("FileDescription", "ProductName", "FileVersion", "ProductVersion",
                          "OriginalFilename", "prime-factors.exe", version):
                 checks.check(f"version resource holds {text}", text.encode("utf-16-le") in image)
+            check_pe_hardening(checks, exe)
             if emulator:
                 check_program(checks, "the zipped program", emulator + [exe], version, b"\r\n")
 
