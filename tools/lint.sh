@@ -16,7 +16,10 @@ tidy() {  # compile database, files...
     local database=$1
     shift
     # clang-tidy counts the warnings it suppressed in headers on stderr; only findings matter.
+    # GCC's flags that clang does not take for a target (stack clash protection on AArch64) are
+    # no finding either.
     printf '%s\n' "$@" | xargs -P "$(nproc)" -n 1 clang-tidy -p "$database" --quiet \
+        --extra-arg=-Wno-unused-command-line-argument \
         2> >(grep -v -E '^[0-9]+ warnings? generated\.$' >&2)
 }
 mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '_neon\.cpp$')
