@@ -5,6 +5,7 @@
 #include <array>
 
 #include "divisibility.h"
+#include "divisibility_neon.h"
 
 namespace factoring {
 
@@ -16,12 +17,6 @@ constexpr std::size_t STEP = VECTORS * LANES;
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 
 using Hits = std::array<uint32x4_t, VECTORS>;
-
-// All ones in each lane where its odd prime p divides its m, given p's inverse and limit:
-//   p | m  <=>  m * inverse (mod 2^32) <= limit.
-inline uint32x4_t divides_lanes(uint32x4_t m, uint32x4_t inverse, uint32x4_t limit) {
-    return vcleq_u32(vmulq_u32(m, inverse), limit);
-}
 
 // Bit v * LANES + l set where lane l of vector v hit; taken only when a step has a hit.
 inline std::uint32_t hit_mask(const Hits& hits) {

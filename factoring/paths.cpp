@@ -54,11 +54,15 @@ Path chosen_path() {
     return AVX2_RUNS ? Path::avx2 : Path::portable;
 }
 
-// NEON has no table build of its own: the portable one builds it.
 void build_prime_table(Path path, Slots primes, DivisorTable& divisors) {
 #if PRIME_FACTORS_HAVE_AVX2
     if (path == Path::avx2) {
         build_prime_table_avx2(primes, divisors);
+        return;
+    }
+#elif PRIME_FACTORS_HAVE_NEON
+    if (path == Path::neon) {
+        build_prime_table_neon(primes, divisors);
         return;
     }
 #else

@@ -35,8 +35,8 @@ struct DivisorTable {
 // table and the same lists.
 enum class Path : std::uint8_t {
     portable,  // one candidate at a time, 4 primes per step; any CPU
-    avx2,      // 16 candidates at a time, 32 primes per step; x86 CPUs with AVX2
-    neon,      // the portable table build, 32 primes per step; 64-bit ARM
+    avx2,      // 16 wheel candidates at a time, 32 primes per step; x86 CPUs with AVX2
+    neon,      // 16 wheel candidates at a time, 32 primes per step; 64-bit ARM
 };
 inline constexpr std::array<Path, 3> PATHS = {Path::portable, Path::avx2, Path::neon};
 

@@ -1,0 +1,15 @@
+// Internal to the factoring library: the divisibility test of divisibility.h in four 32-bit
+// lanes, for the NEON paths only.
+#pragma once
+
+#include <arm_neon.h>
+
+namespace factoring {
+
+// All ones in each lane where its odd prime p divides its m, given p's inverse and limit:
+//   p | m  <=>  m * inverse (mod 2^32) <= limit.
+static inline uint32x4_t divides_lanes(uint32x4_t m, uint32x4_t inverse, uint32x4_t limit) {
+    return vcleq_u32(vmulq_u32(m, inverse), limit);
+}
+
+}  // namespace factoring
