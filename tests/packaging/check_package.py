@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Makes a package with CPack in a build tree and checks what it holds, or lints the man page.
 
-Usage: check_package.py deb BUILD_DIR VERSION ARCHITECTURE [EMULATOR...]
+Usage: check_package.py deb BUILD_DIR VERSION ARCHITECTURE HARDENING [EMULATOR...]
        check_package.py zip BUILD_DIR VERSION [EMULATOR...]
        check_package.py man MAN_PAGE
+
+HARDENING is how the program is expected to be hardened: gcc (everything), clang (all but
+fortified printf-style calls, which clang cannot make of glibc's), or none (a debug or
+sanitizer build).
 """
 
 import gzip
@@ -48,7 +52,7 @@ def check_program(checks, name, program, version, newline):
                  repr(answered.stdout[-200:]))
 
 
-def check_deb(build_dir, version, architecture, emulator, checks):
+def check_deb(build_dir, version, architecture, hardening, emulator, checks):
     deb = os.path.join(build_dir, f"prime-factors_{version}_{architecture}.deb")
     if not cpack(build_dir, "DEB", checks) or not os.path.exists(deb):
         checks.check("the .deb exists", False, deb)
@@ -77,7 +81,9 @@ def check_deb(build_dir, version, architecture, emulator, checks):
         checks.check("dependencies match the linking", (depends == "") if static else "libc6" in depends,
                      f"static {static}, Depends {depends!r}")
         check_program(checks, "the packaged program", emulator + [program], version, b"\n")
-        check_elf_hardening(checks, program, os.path.join(build_dir, "factoring"))
+        if hardening != "none":
+            check_elf_hardening(checks, program, os.path.join(build_dir, "factoring"),
+                                fortified=hardening == "gcc")
     check_lintian(checks, deb)
 
 
@@ -107,7 +113,7 @@ def run_text(command):
     return run(command).stdout.decode(errors="replace")
 
 
-def check_elf_hardening(checks, program, library_dir):
+def check_elf_hardening(checks, program, library_dir, fortified):
     """The hardening of the program, read off the ELF file."""
     headers = run_text(["readelf", "-hlW", program])
     dynamic = run_text(["readelf", "-dW", program])
@@ -120,12 +126,13 @@ def check_elf_hardening(checks, program, library_dir):
     checks.check("stack not executable", stack is not None and "E" not in stack.group(1),
                  stack.group(0) if stack else "no GNU_STACK")
     checks.check("stack protector", "__stack_chk_fail" in symbols)
-    checks.check("fortified libc calls", re.search(r"\b__\w+_chk\b", symbols) is not None)
+    if fortified:
+        checks.check("fortified libc calls", re.search(r"\b__\w+_chk\b", symbols) is not None)
     if "X86-64" not in headers:
         return
     code = run_text(["objdump", "-d", "--no-show-raw-insn", program])
     checks.check("stack clash probes",
-                 re.search(r"sub\s+\$0x1000,%rsp\n.*or[q]?\s+\$0x0,\(%rsp\)", code) is not None)
+                 re.search(r"sub\s+\$0x1000,%rsp\n.*(or|mov)q?\s+\$0x0,\(%rsp\)", code) is not None)
     # The program's own objects are built for control-flow protection; the C library's start
     # files on this system may not be, which leaves the linked program unmarked.
     library = os.path.join(library_dir, "libfactoring.a")
@@ -137,7 +144,8 @@ def check_elf_hardening(checks, program, library_dir):
                      objects > 0 and marked == objects, f"{marked} of {objects}")
     checker = shutil.which("hardening-check")
     if checker:
-        report = run([checker, "--nocfprotection", program])
+        report = run([checker, "--nocfprotection"] + ([] if fortified else ["--nofortify"])
+                     + [program])
         checks.check("hardening-check", report.returncode == 0, report.stdout.decode())
 
 
@@ -200,7 +208,7 @@ def main():
     checks = Checks()
     kind = sys.argv[1]
     if kind == "deb":
-        check_deb(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:], checks)
+        check_deb(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:], checks)
     elif kind == "zip":
         check_zip(sys.argv[2], sys.argv[3], sys.argv[4:], checks)
     else:
