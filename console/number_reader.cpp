@@ -10,12 +10,13 @@ namespace {
 constexpr int END = -1;
 
 // Reads into the buffer until it holds something decoded: a read may bring only a byte order
-// mark, or half a UTF-16 code unit. Returns false at the end of input or on a read error.
+// mark, or half a UTF-16 code unit. Once the input ended, what was read before is still
+// handed over, and the next refill reads no more. Returns whether the buffer holds anything.
 bool read_decoded(InputBuffer& in) {
     in.filled = 0;
-    while (in.filled == 0 && !in.decoding.ended) {
+    bool more = true;
+    while (more && in.filled == 0) {
         std::size_t read = 0;
-        bool more = true;
         do {
             const std::optional<std::size_t> got = in.source(in.buffer.subspan(read));
             in.failed = !got.has_value();
@@ -25,10 +26,9 @@ bool read_decoded(InputBuffer& in) {
         } while (more && in.decoding.encoding == Encoding::undecided &&
                  may_begin_mark(in.buffer.first(read)));
         in.filled = decode(in.decoding, in.buffer.first(read));
-        if (!more) {
-            break;
-        }
+        more = more && !in.decoding.ended;
     }
+    in.at_end = !more;
     return in.filled > 0;
 }
 
@@ -40,7 +40,6 @@ int refill(InputBuffer& in) {
     flush(in.pending_output);
     in.next = 0;
     if (!read_decoded(in)) {
-        in.at_end = true;
         return END;
     }
     return static_cast<unsigned char>(in.buffer[in.next++]);

@@ -1,9 +1,15 @@
 // Input as Windows tools save it: byte order marks, UTF-16 in either byte order, Ctrl-Z.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "built_table.h"
+#include "dialogue.h"
 #include "dialogue_transcript.h"
 #include "input_decoding.h"
 
@@ -37,6 +43,29 @@ TEST(InputDecoding, MarkedInputIsAnsweredAsThePlainInputAtAnyReadSize) {
             EXPECT_EQ(got.output, expected) << name << ", chunk " << chunk;
         }
     }
+}
+
+// The start of a mark that the input's end cuts short is a word, and once the input has ended
+// nothing more is read (on a terminal that would wait for a second end of input).
+TEST(InputDecoding, TheEndAfterTheStartOfAMarkIsTheEnd) {
+    const testing_support::BuiltTable& table = testing_support::built_table();
+    std::array<std::int32_t, factoring::TABLE_SLOTS> factors{};
+    std::array<std::int32_t, factoring::TABLE_SLOTS> exponents{};
+    int reads = 0;
+    const console::ReadInput read_input = [&reads](std::span<char> buffer) {
+        buffer[0] = '\xEF';
+        return std::optional<std::size_t>(reads++ == 0 ? 1 : 0);
+    };
+    std::string output;
+    const console::WriteOutput write_output = [&output](std::span<const char> bytes) {
+        output.append(bytes.data(), bytes.size());
+        return true;
+    };
+    EXPECT_EQ(console::run_dialogue(table.primes, table.divisors, factors, exponents, read_input,
+                                    write_output),
+              console::Outcome::finished);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(output, testing_support::converse("x", 1).output);
 }
 
 struct DecodeCase {
