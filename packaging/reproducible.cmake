@@ -24,13 +24,6 @@ if(WIN32)
 endif()
 
 # cpack reads this before it packs, in its own process, and runs the script after.
-execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE build_architecture
-                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT WIN32 AND NOT PRIME_FACTORS_DEB_ARCHITECTURE STREQUAL build_architecture)
-  set(PRIME_FACTORS_DEB_FOREIGN TRUE)
-else()
-  set(PRIME_FACTORS_DEB_FOREIGN FALSE)
-endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake.in
                ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake.gen @ONLY)
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake
