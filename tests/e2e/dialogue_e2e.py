@@ -6,7 +6,8 @@ Usage: dialogue_e2e.py SUITE [--newline lf|crlf] -- PROGRAM [ARGS...]
 SUITE is one of: cases (the byte-exact cases of cases.json plus long tokens), bulk (many
 numbers checked against GNU factor), pipe (answers arrive one by one through pipes), errors
 (output that cannot be written, input that cannot be read), options (--help, --version and
-ignored arguments). With --newline crlf every expected newline is CR LF, as the Windows
+ignored arguments), nonblocking (standard input or output a non-blocking pipe, with a slow peer).
+With --newline crlf every expected newline is CR LF, as the Windows
 program writes it.
 """
 
@@ -19,6 +20,7 @@ import select
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -304,8 +306,95 @@ def suite_options(program, newline, failures):
                   example["input"].encode("latin-1"), banner + lines(example["output"]), newline)
 
 
+def cpu_seconds(pid):
+    """The CPU time a running process has used so far, or None where /proc does not tell."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+STALL = 1.0  # seconds the slow peer stops; a program that waits uses no CPU meanwhile
+
+
+def check_idle_while_stalled(failures, name, pid):
+    before = cpu_seconds(pid)
+    time.sleep(STALL)
+    after = cpu_seconds(pid)
+    if before is not None and after is not None:
+        failures.check(f"{name}: no CPU while the peer stalls", after - before < STALL / 4,
+                       f"{after - before:.2f} s of CPU in a {STALL} s stall")
+
+
+def nonblocking_input():
+    rng = random.Random(20261219)
+    numbers = ([rng.randint(2, 2**31 - 1) for _ in range(75000)]
+               + [rng.randint(2, 1000) for _ in range(75000)])
+    rng.shuffle(numbers)
+    return "".join(f"{n}\n" for n in numbers).encode() + b"0\n"
+
+
+def suite_nonblocking(program, newline, failures):
+    """O_NONBLOCK belongs to the open file description, so another process sharing a pipe can
+    set it under the program: the program must wait for the stream, not fail."""
+    data = nonblocking_input()
+    expected = run(program, data)
+    failures.check("blocking run", expected.returncode == 0 and len(expected.stdout) > 2**20,
+                   f"exit status {expected.returncode}, {len(expected.stdout)} bytes")
+    with tempfile.TemporaryFile() as source:
+        source.write(data)
+        source.seek(0)
+        # Standard output a non-blocking pipe, read in small pieces with pauses.
+        reader, writer = os.pipe()
+        os.set_blocking(writer, False)
+        process = subprocess.Popen(program, stdin=source, stdout=writer, stderr=subprocess.PIPE)
+        os.close(writer)
+        got = bytearray()
+        with os.fdopen(reader, "rb", buffering=0) as pipe:
+            got += pipe.read(4096)
+            check_idle_while_stalled(failures, "slow reader", process.pid)
+            reads = 0
+            while chunk := pipe.read(4096):
+                got += chunk
+                reads += 1
+                if reads % 16 == 0:
+                    time.sleep(0.002)
+        stderr = process.stderr.read()
+        status = process.wait(TIMEOUT)
+        failures.check("slow reader of a non-blocking output", status == 0 and not stderr
+                       and bytes(got) == expected.stdout,
+                       f"exit status {status}, stderr {stderr[:200]!r}, {len(got)} bytes of "
+                       f"{len(expected.stdout)}")
+    # Standard input a non-blocking pipe, written in small pieces with pauses.
+    with tempfile.TemporaryFile() as answers:
+        reader, writer = os.pipe()
+        os.set_blocking(reader, False)
+        process = subprocess.Popen(program, stdin=reader, stdout=answers, stderr=subprocess.PIPE)
+        os.close(reader)
+        try:
+            with os.fdopen(writer, "wb", buffering=0) as pipe:
+                for start in range(0, len(data), 1000):
+                    pipe.write(data[start:start + 1000])
+                    if start == 100_000:
+                        check_idle_while_stalled(failures, "slow writer", process.pid)
+                    elif start % 50_000 == 0:
+                        time.sleep(0.01)
+        except BrokenPipeError:
+            pass  # the program stopped reading: the check below says why
+        stderr = process.stderr.read()
+        status = process.wait(TIMEOUT)
+        answers.seek(0)
+        got = answers.read()
+        failures.check("slow writer of a non-blocking input", status == 0 and not stderr
+                       and got == expected.stdout,
+                       f"exit status {status}, stderr {stderr[:200]!r}, {len(got)} bytes of "
+                       f"{len(expected.stdout)}")
+
+
 SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors,
-          "options": suite_options}
+          "options": suite_options, "nonblocking": suite_nonblocking}
 
 
 def main():

@@ -2,6 +2,8 @@
 """Makes a package with CPack in a build tree and checks what it holds, or lints the man page.
 
 Usage: check_package.py deb BUILD_DIR VERSION ARCHITECTURE HARDENING [EMULATOR...]
+       check_package.py lintian DEB
+       check_package.py hardening-check DEB HARDENING
        check_package.py zip BUILD_DIR VERSION [EMULATOR...]
        check_package.py man MAN_PAGE
 
@@ -84,7 +86,6 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
         if hardening != "none":
             check_elf_hardening(checks, program, os.path.join(build_dir, "factoring"),
                                 fortified=hardening == "gcc")
-    check_lintian(checks, deb)
 
 
 def is_gzip(path):
@@ -142,19 +143,22 @@ def check_elf_hardening(checks, program, library_dir, fortified):
         marked = len(re.findall(r"x86 feature: IBT, SHSTK", notes))
         checks.check("control-flow protection in every object of the factoring library",
                      objects > 0 and marked == objects, f"{marked} of {objects}")
-    checker = shutil.which("hardening-check")
-    if checker:
-        report = run([checker, "--nocfprotection"] + ([] if fortified else ["--nofortify"])
-                     + [program])
+
+
+def check_hardening_check(checks, deb, hardening):
+    """Debian's hardening-check on the packaged program. Debian 12's C library start files
+    carry no IBT/SHSTK marks, so no program linked here has them: control-flow protection is
+    not asked (check_elf_hardening checks the program's own objects for it)."""
+    with tempfile.TemporaryDirectory() as root:
+        run(["dpkg-deb", "-x", deb, root], check=True)
+        program = os.path.join(root, "usr", "bin", "prime-factors")
+        report = run(["hardening-check", "--nocfprotection"]
+                     + ([] if hardening == "gcc" else ["--nofortify"]) + [program])
         checks.check("hardening-check", report.returncode == 0, report.stdout.decode())
 
 
 def check_lintian(checks, deb):
-    lintian = shutil.which("lintian")
-    if not lintian:
-        print("skip lintian: not installed")
-        return
-    report = run([lintian, "--fail-on", "error,warning", deb])
+    report = run(["lintian", "--fail-on", "error,warning", deb])
     tags = [line for line in report.stdout.decode().splitlines() if re.match(r"^[EW]: ", line)]
     checks.check("lintian: no error and no warning", report.returncode == 0 and not tags,
                  "\n".join(tags) or report.stderr.decode()[-500:])
@@ -209,6 +213,10 @@ def main():
     kind = sys.argv[1]
     if kind == "deb":
         check_deb(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:], checks)
+    elif kind == "lintian":
+        check_lintian(checks, sys.argv[2])
+    elif kind == "hardening-check":
+        check_hardening_check(checks, sys.argv[2], sys.argv[3])
     elif kind == "zip":
         check_zip(sys.argv[2], sys.argv[3], sys.argv[4:], checks)
     else:

@@ -1,0 +1,17 @@
+# A test whose tool is missing on this machine is not run but reported: CTest lists it as
+# skipped, with the reason, and the configure step prints one line per missing tool, naming
+# the Debian package that brings it. With PRIME_FACTORS_REQUIRE_TESTS (CI) it is an error.
+#
+#   skip_tests(TOOL name PACKAGE debian-package TESTED "what it would have tested" TESTS names...)
+function(skip_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 skip "" "TOOL;PACKAGE;TESTED" "TESTS")
+  set(reason "${skip_TOOL} not found: ${skip_TESTED} not tested (Debian package ${skip_PACKAGE})")
+  if(PRIME_FACTORS_REQUIRE_TESTS)
+    message(FATAL_ERROR "Every test is required, but ${reason}")
+  endif()
+  message(STATUS "Skipped: ${reason}")
+  foreach(name IN LISTS skip_TESTS)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+  endforeach()
+endfunction()

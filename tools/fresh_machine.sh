@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the README's two commands in a fresh clone of HEAD as on a new machine of the kind the
+# project is built on: the tools that such a machine lacks are hidden, each behind an empty
+# file that cannot be run, in a mount namespace of this script's own (needs root). The test
+# command must pass, naming what it skipped and why.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+git clone -q --no-local . "$work/clone"
+
+# What a new machine does not have: qemu-user, wine, MinGW-w64, the aarch64 cross compiler,
+# lintian, devscripts' hardening-check, hyperfine and gnuplot.
+hidden=(/usr/bin/qemu-* /usr/bin/wine* /usr/bin/i686-w64-mingw32-* /usr/bin/aarch64-linux-gnu-*
+        /usr/bin/lintian /usr/bin/hardening-check /usr/bin/hyperfine /usr/bin/gnuplot*)
+: >"$work/absent"
+chmod 0644 "$work/absent"
+
+unshare --mount --propagation private bash -euo pipefail -s "$work" "${hidden[@]}" <<'INNER'
+work=$1
+shift
+for tool in "$@"; do
+    [ -e "$tool" ] && mount --bind "$work/absent" "$tool"
+done
+for tool in qemu-x86_64 wine lintian hardening-check; do
+    if command -v "$tool" >/dev/null && [ -x "$(command -v "$tool")" ]; then
+        echo "fresh machine: $tool is still there"
+        exit 1
+    fi
+done
+cd "$work/clone"
+unset PRIME_FACTORS_REQUIRE_TESTS
+
+echo "== the README's first command, answering 360 and 0"
+answer=$(printf '360\n0\n' | bash -c 'cmake -S . -B build >/dev/null && cmake --build build --parallel >/dev/null && build/console/prime-factors')
+echo "$answer"
+grep -qxF '360  =  2^3 x 3^2 x 5' <<<"$answer"
+
+echo "== the README's test command"
+cmake --workflow --preset ci 2>&1 | tee "$work/ci.log"
+for line in 'Skipped: qemu-x86_64 not found' 'Skipped: lintian not found' \
+            'Skipped: hardening-check not found' 'e2e.nehalem.cases .*Skipped' \
+            'package.deb.lintian .*Skipped' 'package.deb.hardening_check .*Skipped'; do
+    if ! grep -q -- "$line" "$work/ci.log"; then
+        echo "fresh machine: no line '$line'"
+        exit 1
+    fi
+done
+INNER
+echo "fresh machine: the README's commands pass, skipping what needs the missing tools"
