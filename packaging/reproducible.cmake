@@ -29,4 +29,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake.in
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake
      INPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake.gen)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_project.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/staged_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_member_modes.cmake
+                             ${CMAKE_CURRENT_LIST_DIR}/sha256sums.cmake)

@@ -32,14 +32,15 @@ cd "$work/clone"
 unset PRIME_FACTORS_REQUIRE_TESTS
 
 echo "== the README's first command, answering 360 and 0"
-answer=$(printf '360\n0\n' | bash -c 'cmake -S . -B build >/dev/null && cmake --build build --parallel >/dev/null && build/console/prime-factors')
+answer=$(printf '360\n0\n' | bash -c 'cmake -S . -B build </dev/null >/dev/null &&
+    cmake --build build --parallel </dev/null >/dev/null && build/console/prime-factors')
 echo "$answer"
 grep -qxF '360  =  2^3 x 3^2 x 5' <<<"$answer"
 
 echo "== the README's test command"
 cmake --workflow --preset ci 2>&1 | tee "$work/ci.log"
-for line in 'Skipped: qemu-x86_64 not found' 'Skipped: lintian not found' \
-            'Skipped: hardening-check not found' 'e2e.nehalem.cases .*Skipped' \
+for line in 'Skipped: not tested without qemu-x86_64: ' 'Skipped: not tested without lintian: ' \
+            'Skipped: not tested without hardening-check: ' 'e2e.nehalem.cases .*Skipped' \
             'package.deb.lintian .*Skipped' 'package.deb.hardening_check .*Skipped'; do
     if ! grep -q -- "$line" "$work/ci.log"; then
         echo "fresh machine: no line '$line'"
