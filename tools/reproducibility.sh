@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the four shipped artifacts (the Linux program and its .deb, the .exe and its .zip) in
-# two fresh clones of HEAD, at different paths and a while apart, and fails if any differs.
-# Needs what the release and windows-i686 presets need.
+# two fresh clones of HEAD, at different paths, a while apart, and under another umask, time
+# zone and locale, and fails if any differs. Needs what the release and windows-i686 presets
+# need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -26,12 +27,13 @@ build() {  # CLONE: prints the SHA-256 of each artifact
     )
 }
 
-build "$work/a" >"$work/a.sums"
+(umask 022 && TZ=UTC LC_ALL=C build "$work/a") >"$work/a.sums"
 sleep 2  # a later second for every time the build might record
-build "$work/elsewhere/b" >"$work/b.sums"
+# A hardened machine's umask, a time zone 14 hours ahead and a UTF-8 locale.
+(umask 077 && TZ=UTC-14 LC_ALL=C.UTF-8 build "$work/elsewhere/b") >"$work/b.sums"
 cat "$work/a.sums"
 if ! diff "$work/a.sums" "$work/b.sums"; then
     echo "reproducibility: the two builds differ"
     exit 1
 fi
-echo "reproducibility: $(wc -l <"$work/a.sums") artifacts byte-identical in two builds"
+echo "reproducibility: $(wc -l <"$work/a.sums") artifacts byte-identical in two builds (umask 022 and 077)"

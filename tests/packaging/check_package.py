@@ -40,7 +40,8 @@ def run(command, **options):
 
 
 def cpack(build_dir, generator, checks):
-    made = run(["cpack", "-G", generator], cwd=build_dir)
+    # The strictest umask a builder has: nothing in a package may depend on it.
+    made = run(["cpack", "-G", generator], cwd=build_dir, preexec_fn=lambda: os.umask(0o077))
     checks.check(f"cpack -G {generator}", made.returncode == 0, made.stderr.decode()[-2000:])
     return made.returncode == 0
 
@@ -69,6 +70,7 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
         checks.check(f"field {key}", fields.get(key) == expected, repr(fields.get(key)))
     for key in ("Maintainer", "Description"):
         checks.check(f"field {key}", bool(fields.get(key)), repr(fields.get(key)))
+    check_deb_modes(checks, deb)
     with tempfile.TemporaryDirectory() as root:
         run(["dpkg-deb", "-x", deb, root], check=True)
         program = os.path.join(root, "usr", "bin", "prime-factors")
@@ -86,6 +88,26 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
         if hardening != "none":
             check_elf_hardening(checks, program, os.path.join(build_dir, "factoring"),
                                 fortified=hardening == "gcc")
+
+
+def check_deb_modes(checks, deb):
+    """Modes as Debian wants them, though cpack ran under umask 077: directories 0755, the
+    program 0755, every other file 0644, and every ar member of the .deb 100644."""
+    with open(deb, "rb") as f:
+        image = f.read()
+    modes, at = [], 8
+    while at + 60 <= len(image):
+        size = int(image[at + 48:at + 58])
+        modes.append(image[at + 40:at + 48].strip().decode())
+        at += 60 + size + size % 2
+    checks.check("ar members 100644", image[:8] == b"!<arch>\n" and modes == ["100644"] * 3,
+                 modes)
+    listing = run_text(["dpkg-deb", "-c", deb]).splitlines()
+    wrong = [line for line in listing
+             if not line.startswith("drwxr-xr-x root/root " if line.endswith("/") else
+                                    "-rwxr-xr-x root/root " if line.endswith("/usr/bin/prime-factors")
+                                    else "-rw-r--r-- root/root ")]
+    checks.check("modes and owners of every entry", listing and not wrong, wrong)
 
 
 def is_gzip(path):
