@@ -5,10 +5,11 @@ Usage: dialogue_e2e.py SUITE [--newline lf|crlf] -- PROGRAM [ARGS...]
 
 SUITE is one of: cases (the byte-exact cases of cases.json plus long tokens), bulk (many
 numbers checked against GNU factor), pipe (answers arrive one by one through pipes), errors
-(output that cannot be written, input that cannot be read), options (--help, --version and
-ignored arguments), nonblocking (standard input or output a non-blocking pipe, with a slow peer).
-With --newline crlf every expected newline is CR LF, as the Windows
-program writes it.
+(output that cannot be written, input that cannot be read), faults (system calls on the
+standard streams that fail, made so by the library given with --preload), options (--help,
+--version and ignored arguments), nonblocking (standard input or output a non-blocking pipe,
+with a slow peer). With --newline crlf every expected newline is CR LF, as the Windows program
+writes it.
 """
 
 import argparse
@@ -212,15 +213,18 @@ def suite_pipe(program, newline, failures):
 
 
 def suite_errors(program, newline, failures):
+    # A full disk, for the dialogue and for each option's text.
     if os.path.exists("/dev/full"):
-        with open("/dev/full", "wb") as full:
-            result = subprocess.run(program, input=b"360\n0\n", stdout=full,
-                                    stderr=subprocess.PIPE, timeout=TIMEOUT)
-        report = result.stderr.decode(errors="replace")
-        failures.check("full disk exit", result.returncode == 1, f"exit status {result.returncode}")
-        failures.check("full disk diagnostic",
-                       report.startswith("prime-factors: ") and report.count("\n") == 1
-                       and "space" in report.lower(), repr(report))
+        for arguments in ([], ["--help"], ["--version"]):
+            name = f"full disk {' '.join(arguments) or 'dialogue'}"
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run(program + arguments, input=b"360\n0\n", stdout=full,
+                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
+            report = result.stderr.decode(errors="replace")
+            failures.check(f"{name} exit", result.returncode == 1, f"exit status {result.returncode}")
+            failures.check(f"{name} diagnostic",
+                           report.startswith("prime-factors: cannot write standard output: ")
+                           and report.count("\n") == 1 and "space" in report.lower(), repr(report))
     # Standard output closed before the program starts.
     result = subprocess.run(program, input=b"6\n", stdout=None, stderr=subprocess.PIPE,
                             preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
@@ -250,6 +254,58 @@ def check_read_error(failures, name, result, banner, reason):
                    report.startswith("prime-factors: cannot read standard input: ")
                    and report.endswith(reason + "\n") and report.count("\n") == 1, repr(report))
     failures.check(f"{name} output", result.stdout == banner, repr(result.stdout[:200]))
+
+
+READ_ERROR = b"prime-factors: cannot read standard input: Input/output error\n"
+WRITE_ERROR = b"prime-factors: cannot write standard output: Input/output error\n"
+
+
+def suite_faults(program, newline, failures, preload):
+    """System calls on the standard streams that fail as the preloaded library makes them:
+    the program rides out each fault it must (the same bytes as a clean run, exit 0) and
+    reports the others after writing every answer before them."""
+    banner, cases = load_cases()
+    example = cases[0]["input"].encode()
+    unended = example.removesuffix(b"0\n")  # read up to its end: no 0 stops the run before
+    answers = lines(cases[0]["output"])
+    before_1 = banner + lines(cases[0]["output"][:6])  # the answers to 360 and 7
+    many = b"1024 7 " * 2000 + b"0\n"
+    many_answers = banner + b"1024  =  2^10\n" + PROMPT + (b"7 is a prime\n" + PROMPT)
+    many_answers = banner + (many_answers[len(banner):]) * 2000
+    version = f"prime-factors {project_version()}\n".encode()
+    table = [  # fault, arguments, input, output, exit status, diagnostic
+        ("none", [], example, banner + answers, 0, b""),
+        ("read-eintr", [], unended, banner + answers, 0, b""),
+        ("read-eagain", [], unended, banner + answers, 0, b""),
+        ("read-eio:6", [], example, before_1, 1, READ_ERROR),
+        ("write-eintr", [], example, banner + answers, 0, b""),
+        ("write-eagain", [], example, banner + answers, 0, b""),
+        ("write-short:1", [], example, banner + answers, 0, b""),
+        ("write-short:7", [], many, many_answers, 0, b""),
+        ("close-eio", [], example, banner + answers, 1, WRITE_ERROR),
+        ("close-eio", ["--version"], b"", version, 1, WRITE_ERROR),
+        ("close-eio", ["--help"], b"", None, 1, WRITE_ERROR),
+    ]
+    for fault, arguments, data, output, status, diagnostic in table:
+        name = f"{fault} {' '.join(arguments)}".strip()
+        environment = dict(os.environ, LD_PRELOAD=preload, PRIME_FACTORS_FAULT=fault)
+        try:
+            result = subprocess.run(program + arguments, input=data, capture_output=True,
+                                    env=environment, timeout=10)
+        except subprocess.TimeoutExpired:
+            failures.check(name, False, "no end within 10 s")
+            continue
+        problems = []
+        if result.returncode != status:
+            problems.append(f"exit status {result.returncode}, expected {status}")
+        if result.stderr != diagnostic:
+            problems.append(f"stderr {result.stderr[:200]!r}, expected {diagnostic!r}")
+        if output is not None and result.stdout != output.replace(b"\n", newline):
+            problems.append(f"{len(result.stdout)} bytes of output differ from the expected "
+                            f"{len(output)}: {result.stdout[-120:]!r}")
+        if output is None and not result.stdout.startswith(b"Usage: prime-factors"):
+            problems.append(f"output {result.stdout[:80]!r}")
+        failures.check(name, not problems, "; ".join(problems))
 
 
 def project_version():
@@ -394,17 +450,20 @@ def suite_nonblocking(program, newline, failures):
 
 
 SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors,
-          "options": suite_options, "nonblocking": suite_nonblocking}
+          "options": suite_options, "nonblocking": suite_nonblocking, "faults": suite_faults}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("suite", choices=sorted(SUITES))
     parser.add_argument("--newline", choices=["lf", "crlf"], default="lf")
+    parser.add_argument("--preload", help="the fault library, for the faults suite")
     parser.add_argument("program", nargs="+")
     args = parser.parse_args()
     failures = Failures()
-    SUITES[args.suite](args.program, b"\r\n" if args.newline == "crlf" else b"\n", failures)
+    extra = {"preload": args.preload} if args.suite == "faults" else {}
+    SUITES[args.suite](args.program, b"\r\n" if args.newline == "crlf" else b"\n", failures,
+                       **extra)
     return failures.finish()
 
 
