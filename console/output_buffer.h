@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,8 @@ struct OutputBuffer {
     std::span<char> buffer;
     const WriteOutput& sink;
     std::size_t used = 0;
-    bool failed = false;  // once set, nothing more is written
+    std::size_t reserved = 0;  // the room the last reserve made, from used on
+    bool failed = false;       // once set, nothing more is written
 };
 
 inline constexpr std::size_t MAX_DECIMAL_CHARS = 11;  // "-2147483648"
@@ -84,12 +86,17 @@ inline char* reserve(OutputBuffer& out, std::size_t bytes) {
     if (out.buffer.size() - out.used < bytes) {
         flush(out);
     }
+    out.reserved = bytes;
     return out.buffer.data() + out.used;
 }
 
-// Takes what was written from reserve's result up to cursor into the buffer.
+// Takes what was written from reserve's result up to cursor into the buffer. The one place the
+// fill grows: in a build with assertions, it checks that the writing kept to the reservation
+// and to the buffer.
 inline void commit(OutputBuffer& out, const char* cursor) {
-    out.used = static_cast<std::size_t>(cursor - out.buffer.data());
+    const auto filled = static_cast<std::size_t>(cursor - out.buffer.data());
+    assert(filled >= out.used && filled - out.used <= out.reserved && filled <= out.buffer.size());
+    out.used = filled;
 }
 
 // Writes value in decimal at cursor and returns the end; the caller makes room for

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "built_table.h"
 #include "dialogue.h"
@@ -78,16 +79,44 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
     EXPECT_EQ(output, expected);
 }
 
+// Answers that fill the output buffer many times over, also within a single read: the
+// shortest and the longest answers, at every read size, the whole input in one read too.
 TEST(Dialogue, ManyAnswersPassThroughTheBufferIntact) {
+    const std::string prompt = "\nInput zero or natural number\n";
+    const std::array<std::pair<std::string, std::string>, 7> answers = {{
+        {"1024", "1024  =  2^10\n"},
+        {"2", "2 is a prime\n"},
+        {"7", "7 is a prime\n"},
+        {"2147483647", "2147483647 is a prime\n"},
+        {"446185740", "446185740  =  2^2 x 3 x 5 x 7 x 11 x 13 x 17 x 19 x 23\n"},
+        {"2147483646", "2147483646  =  2 x 3^2 x 7 x 11 x 31 x 151 x 331\n"},
+        {"1073741824", "1073741824  =  2^30\n"},
+    }};
     std::string input;
     std::string expected = BANNER;
-    for (int i = 0; i < 20000; ++i) {
-        input += "1024 ";
-        expected += "1024  =  2^10\n\nInput zero or natural number\n";
+    for (int i = 0; i < 3000; ++i) {
+        const auto& [number, answer] = answers[static_cast<std::size_t>(i) % answers.size()];
+        input += number + (i % 3 == 0 ? "\n" : " ");
+        expected += answer + prompt;
     }
-    const Transcript result = converse(input, 4096);
-    EXPECT_EQ(result.outcome, console::Outcome::finished);
-    EXPECT_EQ(result.output, expected);
+    const std::string only_1024 = [] {
+        std::string repeated;
+        for (int i = 0; i < 20000; ++i) {
+            repeated += "1024 ";
+        }
+        return repeated;
+    }();
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                    std::size_t{4096}, input.size()}) {
+        const Transcript result = converse(input, chunk);
+        EXPECT_EQ(result.outcome, console::Outcome::finished) << "chunk " << chunk;
+        EXPECT_EQ(result.output, expected) << "chunk " << chunk;
+    }
+    std::string expected_1024 = BANNER;
+    for (int i = 0; i < 20000; ++i) {
+        expected_1024 += "1024  =  2^10\n" + prompt;
+    }
+    EXPECT_EQ(converse(only_1024, only_1024.size()).output, expected_1024);
 }
 
 TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {

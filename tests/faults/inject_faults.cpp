@@ -81,13 +81,15 @@ ssize_t after_read(int fd, ssize_t got) {
 
 extern "C" {
 
-ssize_t read(int fd, void* buffer, std::size_t size) {
+// The C library's own names, with the names of this file's parameters.
+ssize_t read(int fd, void* buffer, std::size_t size) {  // NOLINT(readability-inconsistent-*)
     static const auto real = next<ssize_t (*)(int, void*, std::size_t)>("read");
     const ssize_t allowed = before_read(fd, size);
     return allowed < 0 ? -1 : after_read(fd, real(fd, buffer, static_cast<std::size_t>(allowed)));
 }
 
 // What _FORTIFY_SOURCE makes of read where the buffer's size is known.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 ssize_t __read_chk(int fd, void* buffer, std::size_t size, std::size_t buffer_size) {
     static const auto real = next<ssize_t (*)(int, void*, std::size_t, std::size_t)>("__read_chk");
     const ssize_t allowed = before_read(fd, size);
@@ -96,7 +98,7 @@ ssize_t __read_chk(int fd, void* buffer, std::size_t size, std::size_t buffer_si
                : after_read(fd, real(fd, buffer, static_cast<std::size_t>(allowed), buffer_size));
 }
 
-ssize_t write(int fd, const void* bytes, std::size_t size) {
+ssize_t write(int fd, const void* bytes, std::size_t size) {  // NOLINT(readability-inconsistent-*)
     static const auto real = next<ssize_t (*)(int, const void*, std::size_t)>("write");
     if (fd == 1) {
         std::size_t most = 0;
