@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Mutation testing of factoring/ and console/: which small faults does the ci suite miss?
+
+Makes single-site mutants (an operator swapped, a constant changed, a statement deleted, a
+return value replaced), a sample of them chosen with a fixed seed, builds each in a worker copy
+of the ci tree, runs the suite, and lists the mutants that survive it: every test passed. The
+survivors judged equivalent (no input can tell them from the program) are listed in
+tools/mutants_equivalent.txt, each with why, and reported apart.
+
+Usage: tools/mutants.py [--sample N] [--seed S] [--workers W] [--files GLOB ...]
+Needs what the ci preset needs; takes about 20 minutes with 8 workers for the default sample.
+"""
+
+import argparse
+import concurrent.futures
+import fnmatch
+import os
+import platform
+import random
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EQUIVALENT = os.path.join(ROOT, "tools", "mutants_equivalent.txt")
+WORK = os.path.join(ROOT, "build", "mutants")
+BUILD_TIMEOUT = 600
+TEST_TIMEOUT = 900  # the whole suite; each test has CTest's own timeout too
+
+# Binary operators stand between blanks in this code base (clang-format), which keeps template
+# brackets and the like out of the swaps.
+SWAPS = [
+    (" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "),
+    (" == ", " != "), (" != ", " == "), (" + ", " - "), (" - ", " + "), (" * ", " + "),
+    (" && ", " || "), (" || ", " && "), (" & ", " | "), (" | ", " & "), (" << ", " >> "),
+    (" >> ", " << "), ("++", "--"), ("true", "false"), ("false", "true"),
+]
+NUMBER = re.compile(r"(?<![\w.])(\d+)(U|u|UL|ULL)?(?![\w.])")
+RETURN = re.compile(r"^(\s*return\s+)(.+);$")
+STATEMENT = re.compile(r"^\s*(?:[\w:.\[\]]+(?:->\w+)*\s*(?:[-+*/|&]?=|\+\+|--)[^=].*|"
+                       r"[\w:]+\(.*\)|break|continue|\+\+\w+|--\w+);$")
+
+
+def code_part(line):
+    """The line with its string and character literals blanked and its comment cut, so that
+    no mutation lands in them; None for lines that hold no code to mutate."""
+    stripped = line.strip()
+    if not stripped or stripped.startswith(("//", "#", "*", "/*", "static_assert")):
+        return None
+    blanked = re.sub(r'"(?:\\.|[^"\\])*"', lambda m: '"' + " " * (len(m.group()) - 2) + '"', line)
+    blanked = re.sub(r"'(?:\\.|[^'\\])*'", lambda m: "'" + " " * (len(m.group()) - 2) + "'", blanked)
+    comment = blanked.find("//")
+    return blanked if comment < 0 else blanked[:comment]
+
+
+def mutants_of(path):
+    """Every single-site mutant of the file: (path, line number, original line, mutated line,
+    what changed)."""
+    relative = os.path.relpath(path, ROOT)
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    found = []
+    for number, line in enumerate(lines, 1):
+        code = code_part(line)
+        if code is None:
+            continue
+        for old, new in SWAPS:
+            for match in re.finditer(re.escape(old), code):
+                if old in ("true", "false") and not re.match(r"\b", code[match.start():]):
+                    continue
+                mutated = line[:match.start()] + new + line[match.end():]
+                found.append((relative, number, line, mutated, f"'{old.strip()}' -> '{new.strip()}'"))
+        for match in NUMBER.finditer(code):
+            value = int(match.group(1))
+            for replacement in {value + 1, 0 if value else 1}:
+                mutated = line[:match.start(1)] + str(replacement) + line[match.end(1):]
+                found.append((relative, number, line, mutated, f"{value} -> {replacement}"))
+        returned = RETURN.match(code)
+        if returned and returned.group(2).strip() != "{}":
+            found.append((relative, number, line, returned.group(1) + "{};",
+                          f"return {returned.group(2).strip()} -> return {{}}"))
+        if STATEMENT.match(code) and not code.rstrip().endswith(("{", ",")):
+            found.append((relative, number, line, "", "statement deleted"))
+    return found
+
+
+# A path this machine does not compile would survive every mutant.
+NOT_COMPILED_HERE = "_avx2" if platform.machine() in ("aarch64", "arm64") else "_neon"
+
+
+def sources(patterns):
+    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "factoring", "console"],
+                            capture_output=True, text=True, check=True).stdout.split()
+    return [os.path.join(ROOT, p) for p in listed if p.endswith((".cpp", ".h"))
+            and NOT_COMPILED_HERE not in p
+            and any(fnmatch.fnmatch(p, pattern) for pattern in patterns)]
+
+
+def load_equivalent():
+    """(file, line, change) of the survivors judged equivalent, and why."""
+    judged = {}
+    if os.path.exists(EQUIVALENT):
+        with open(EQUIVALENT, encoding="utf-8") as f:
+            for line in f:
+                if line.strip() and not line.startswith("#"):
+                    place, change, why = (part.strip() for part in line.split("|", 2))
+                    judged[(place, change)] = why
+    return judged
+
+
+def prepare_worker(index):
+    """A clone of the work tree (its uncommitted changes too) with a configured ci build."""
+    tree = os.path.join(WORK, f"worker{index}")
+    if not os.path.exists(os.path.join(tree, "build", "ci", "CMakeCache.txt")):
+        shutil.rmtree(tree, ignore_errors=True)
+        shutil.copytree(ROOT, tree, ignore=shutil.ignore_patterns("build", ".git"))
+        environment = dict(os.environ, PRIME_FACTORS_REQUIRE_TESTS="")
+        subprocess.run(["cmake", "--preset", "ci"], cwd=tree, capture_output=True, check=True,
+                       env=environment)
+    else:
+        for path in sources(["*"]):  # the originals, in case a run was cut short
+            shutil.copy(path, os.path.join(tree, os.path.relpath(path, ROOT)))
+    subprocess.run(["cmake", "--build", "build/ci", "--parallel", "2"], cwd=tree,
+                   capture_output=True, check=True)
+    return tree
+
+
+def run_mutant(tree, mutant):
+    relative, number, original, mutated, _ = mutant
+    target = os.path.join(tree, relative)
+    with open(target, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    assert lines[number - 1] == original
+    lines[number - 1] = mutated
+    with open(target, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    try:
+        built = subprocess.run(["cmake", "--build", "build/ci", "--parallel", "2"], cwd=tree,
+                               capture_output=True, timeout=BUILD_TIMEOUT)
+        if built.returncode != 0:
+            return "not built"
+        try:
+            tested = subprocess.run(["ctest", "--test-dir", "build/ci", "-j", "2",
+                                     "--stop-on-failure", "--timeout", "120"], cwd=tree,
+                                    capture_output=True, timeout=TEST_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            return "killed"  # the suite did not end: it caught a hang
+        return "survived" if tested.returncode == 0 else "killed"
+    finally:
+        shutil.copy(os.path.join(ROOT, relative), target)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sample", type=int, default=200)
+    parser.add_argument("--seed", type=int, default=20261218)
+    parser.add_argument("--workers", type=int, default=8)
+    parser.add_argument("--files", nargs="+", default=["*"])
+    args = parser.parse_args()
+
+    everything = [m for path in sorted(sources(args.files)) for m in mutants_of(path)]
+    sample = random.Random(args.seed).sample(everything, min(args.sample, len(everything)))
+    sample.sort(key=lambda m: (m[0], m[1], m[4]))
+    print(f"{len(everything)} mutants of {len(sources(args.files))} files; "
+          f"{len(sample)} sampled with seed {args.seed}; {args.workers} workers", flush=True)
+    os.makedirs(WORK, exist_ok=True)
+    start = time.monotonic()
+    with concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
+        trees = list(pool.map(prepare_worker, range(args.workers)))
+    free = list(trees)
+    results = {}
+
+    def work(mutant):
+        tree = free.pop()
+        try:
+            return mutant, run_mutant(tree, mutant)
+        finally:
+            free.append(tree)
+
+    with concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
+        for done, (mutant, outcome) in enumerate(pool.map(work, sample), 1):
+            results[mutant] = outcome
+            if done % 10 == 0:
+                print(f"  {done}/{len(sample)} after {time.monotonic() - start:.0f} s", flush=True)
+
+    judged = load_equivalent()
+    counts = {o: sum(1 for r in results.values() if r == o)
+              for o in ("killed", "survived", "not built")}
+    survivors = [m for m, o in results.items() if o == "survived"]
+    equivalent = [m for m in survivors if (f"{m[0]}:{m[1]}", m[4]) in judged]
+    open_survivors = [m for m in survivors if m not in equivalent]
+    built = counts["killed"] + counts["survived"]
+    print(f"\n{len(sample)} mutants in {time.monotonic() - start:.0f} s: {counts['not built']} "
+          f"not built, {counts['killed']} killed, {counts['survived']} survived "
+          f"({len(equivalent)} judged equivalent)")
+    if built > len(equivalent):
+        print(f"killed: {counts['killed'] / (built - len(equivalent)):.0%} of the built mutants "
+              "that are not equivalent")
+    for title, listed in (("Survivors", open_survivors), ("Judged equivalent", equivalent)):
+        print(f"\n{title}:")
+        for relative, number, original, mutated, change in listed:
+            print(f"  {relative}:{number}: {change}")
+            print(f"      {original.strip()}")
+            if (f"{relative}:{number}", change) in judged:
+                print(f"      why: {judged[(f'{relative}:{number}', change)]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
