@@ -11,37 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all
 
-python3 - "$work" <<'PY'
-import random, sys
-work = sys.argv[1]
-rng = random.Random(1)
-def write(name, numbers):
-    with open(f"{work}/{name}", "w") as f:
-        f.write("".join(f"{n}\n" for n in numbers))
-def is_prime(n):
-    if n % 2 == 0:
-        return n == 2
-    d = 3
-    while d * d <= n:
-        if n % d == 0:
-            return False
-        d += 2
-    return True
-write("random.txt", (rng.randint(2, 2**31 - 1) for _ in range(100_000)))
-write("small.txt", (rng.randint(2, 1000) for _ in range(200_000)))
-write("million.txt", (rng.randint(2, 2**31 - 1) for _ in range(1_000_000)))
-primes, n = [], 2**31 - 1
-while len(primes) < 10_000:
-    if is_prime(n):
-        primes.append(n)
-    n -= 2
-write("primes.txt", primes)
-write("zero.txt", [0])
-with open(f"{work}/word.txt", "w") as f:
-    f.write("x" * 40_000_000 + "\n6\n")
-with open(f"{work}/digits.txt", "w") as f:
-    f.write("9" * 40_000_000 + "\n6\n")
-PY
+python3 "$(dirname "$0")/inputs.py" "$work"
 
 # compare LABEL RUNS OURS PEER: mean wall times of both commands and their ratio.
 compare() {
