@@ -27,7 +27,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EQUIVALENT = os.path.join(ROOT, "tools", "mutants_equivalent.txt")
 WORK = os.path.join(ROOT, "build", "mutants")
 BUILD_TIMEOUT = 600
-TEST_TIMEOUT = 900  # the whole suite; each test has CTest's own timeout too
+# The whole suite, which takes about a minute on two cores: a mutant that makes it run this
+# long has made something hang or crawl, which the suite's own timeouts would fail too.
+TEST_TIMEOUT = 300
 
 # Binary operators stand between blanks in this code base (clang-format), which keeps template
 # brackets and the like out of the swaps.
@@ -120,7 +122,7 @@ def prepare_worker(index):
         subprocess.run(["cmake", "--preset", "ci"], cwd=tree, capture_output=True, check=True,
                        env=environment)
     else:
-        for path in sources(["*"]):  # the originals, in case a run was cut short
+        for path in sources(["*"]):  # this work tree's files, in case a run was cut short
             shutil.copy(path, os.path.join(tree, os.path.relpath(path, ROOT)))
     subprocess.run(["cmake", "--build", "build/ci", "--parallel", "2"], cwd=tree,
                    capture_output=True, check=True)
@@ -131,7 +133,8 @@ def run_mutant(tree, mutant):
     relative, number, original, mutated, _ = mutant
     target = os.path.join(tree, relative)
     with open(target, encoding="utf-8") as f:
-        lines = f.read().split("\n")
+        text = f.read()
+    lines = text.split("\n")
     assert lines[number - 1] == original
     lines[number - 1] = mutated
     with open(target, "w", encoding="utf-8") as f:
@@ -149,7 +152,8 @@ def run_mutant(tree, mutant):
             return "killed"  # the suite did not end: it caught a hang
         return "survived" if tested.returncode == 0 else "killed"
     finally:
-        shutil.copy(os.path.join(ROOT, relative), target)
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
 
 
 def main():
