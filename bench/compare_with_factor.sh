@@ -38,6 +38,28 @@ compare "the input 0 alone (start-up), vs factor" 300 "$program < $work/zero.txt
 if [ -f "$exe" ] && command -v wine >/dev/null; then
     compare "1M random, .exe under wine vs native" 8 "wine $exe < $work/million.txt > /dev/null" \
         "$program < $work/million.txt > /dev/null"
+    # The cost per number: each program's time on 1M numbers less its time on the input 0
+    # (wine's own start-up, which no change here can touch), medians of ten alternating runs.
+    python3 - "$exe" "$program" "$work" <<'PY'
+import statistics, subprocess, sys, time
+exe, native, work = sys.argv[1:]
+def seconds(command, data):
+    with open(f"{work}/{data}", "rb") as source:
+        start = time.perf_counter()
+        subprocess.run(command, stdin=source, stdout=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start
+runs = {key: [] for key in ("exe", "exe0", "native", "native0")}
+for _ in range(10):
+    for key, command, data in (("exe", ["wine", exe], "million.txt"),
+                               ("native", [native], "million.txt"),
+                               ("exe0", ["wine", exe], "zero.txt"),
+                               ("native0", [native], "zero.txt")):
+        runs[key].append(seconds(command, data))
+m = {key: statistics.median(times) * 1000 for key, times in runs.items()}
+exe_ms, native_ms = m["exe"] - m["exe0"], m["native"] - m["native0"]
+print(f"{'per number, .exe vs native, less start-up':<40} {exe_ms:10.2f} {native_ms:10.2f} "
+      f"{exe_ms / native_ms:7.2f}")
+PY
 else
     echo "1M random, .exe under wine vs native      (no $exe or no wine)"
 fi

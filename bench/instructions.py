@@ -8,9 +8,10 @@ Usage: bench/instructions.py [PROGRAM] [--limits FILE]
   "NAME LIMIT" (NAME as in the first column printed; # starts a comment).
 
 Prints, for each input of compare_with_factor.sh (bench/inputs.py), the whole process's
-instructions divided by the count of numbers, and those of the reader (read_number), the
-dialogue with its inlined formatting (run_dialogue) and the walk (factorize*); and the
-instructions of the start-up, the run on the input 0. Needs valgrind.
+instructions divided by the count of numbers, and those of the reading and writing (the
+console:: functions: the dialogue with the reader and the formatting inlined into it) and of
+the walk (factoring::factorize*); and the instructions of the start-up, the run on the input
+0. Needs valgrind.
 """
 
 import argparse
@@ -25,8 +26,8 @@ sys.path.insert(0, HERE)
 import inputs  # noqa: E402  (beside this script)
 
 INPUTS = (("random", 100_000), ("primes", 10_000), ("small", 200_000))
-PARTS = (("read_number", r"console::read_number"), ("run_dialogue", r"console::run_dialogue"),
-         ("factorize", r"factoring::factorize"))
+# The reader and the formatting are inlined into run_dialogue: console:: holds them all.
+PARTS = (("console", r"console::"), ("factorize", r"factoring::factorize"))
 
 
 def count(program, data, work):
@@ -62,16 +63,13 @@ def main():
         inputs.write_inputs(work)
         startup, _ = count(args.program, os.path.join(work, "zero.txt"), work)
         figures["startup"] = startup
-        print(f"{'input':<8} {'total/number':>13} {'read_number':>12} {'run_dialogue':>13} "
-              f"{'factorize':>10}")
+        print(f"{'input':<8} {'total/number':>13} {'reading+writing':>16} {'factorize':>10}")
         for name, numbers in INPUTS:
             total, parts = count(args.program, os.path.join(work, f"{name}.txt"), work)
             figures[name] = total / numbers
-            figures[f"{name}.io"] = (parts["read_number"] + parts["run_dialogue"]) / numbers
-            print(f"{name:<8} {total / numbers:13.0f} "
-                  + " ".join(f"{parts[p] / numbers:{w}.0f}"
-                             for p, w in (("read_number", 12), ("run_dialogue", 13),
-                                          ("factorize", 10))))
+            figures[f"{name}.io"] = parts["console"] / numbers
+            print(f"{name:<8} {total / numbers:13.0f} {parts['console'] / numbers:16.0f} "
+                  f"{parts['factorize'] / numbers:10.0f}")
         print(f"start-up (the input 0): {startup:,} instructions")
     if not args.limits:
         return 0

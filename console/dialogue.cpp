@@ -19,20 +19,19 @@ void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors
     char* cursor = reserve(out, texts::PRODUCT.most_bytes + pairs * texts::POWER_TERM.most_bytes +
                                     texts::PROMPT.most_bytes);
     if (count < 2 && exponents[0] < 2) {
-        cursor = append(cursor, texts::PRIME, {n});
-    } else {
-        cursor = append(cursor, texts::PRODUCT, {n});
-        const std::size_t last = pairs - 1;
-        for (std::size_t i = 0; i < last; ++i) {
-            cursor = exponents[i] > 1
-                         ? append(cursor, texts::POWER_TERM, {factors[i], exponents[i]})
-                         : append(cursor, texts::TERM, {factors[i]});
-        }
-        cursor = exponents[last] > 1
-                     ? append(cursor, texts::LAST_POWER_TERM, {factors[last], exponents[last]})
-                     : append(cursor, texts::LAST_TERM, {factors[last]});
+        commit(out, append<texts::PRIME_ANSWER>(cursor, {n}));
+        return;
     }
-    commit(out, append(cursor, texts::PROMPT));
+    cursor = append<texts::PRODUCT>(cursor, {n});
+    const std::size_t last = pairs - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        cursor = exponents[i] > 1 ? append<texts::POWER_TERM>(cursor, {factors[i], exponents[i]})
+                                  : append<texts::TERM>(cursor, {factors[i]});
+    }
+    cursor = exponents[last] > 1
+                 ? append<texts::LAST_POWER_ANSWER>(cursor, {factors[last], exponents[last]})
+                 : append<texts::LAST_ANSWER>(cursor, {factors[last]});
+    commit(out, cursor);
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
     OutputBuffer out{output_bytes, write_output};
     InputBuffer in{input_bytes, read_input, out};
 
-    put(out, texts::BANNER);
-    put(out, texts::RANGE, {LARGEST});
+    put<texts::BANNER>(out);
+    put<texts::RANGE>(out, {LARGEST});
     Outcome outcome = Outcome::finished;
     while (!out.failed) {
         const NumberRead next = read_number(in);
@@ -58,9 +57,9 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
             break;
         }
         if (next.reading == Reading::too_large) {
-            put(out, texts::TOO_LARGE, {LARGEST});
+            put<texts::TOO_LARGE>(out, {LARGEST});
         } else if (next.reading == Reading::not_a_number || next.value <= 1) {
-            put(out, texts::CORRECTION);
+            put<texts::CORRECTION>(out);
         } else {
             const std::int32_t count =
                 factoring::factorize(primes, divisors, factors, exponents, next.value);

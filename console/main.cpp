@@ -21,9 +21,9 @@ console::Outcome write_text(console::Request request, const console::WriteOutput
     std::array<char, 2048> bytes;
     console::OutputBuffer out{bytes, write_output};
     if (request == console::Request::help) {
-        console::put(out, console::texts::USAGE);
+        console::put<console::texts::USAGE>(out);
     } else {
-        console::put(out, console::texts::VERSION);
+        console::put<console::texts::VERSION>(out);
     }
     console::flush(out);
     return out.failed ? console::Outcome::write_failed : console::Outcome::finished;

@@ -52,18 +52,17 @@ inline int next_char(InputBuffer& in) {
     return refill(in);
 }
 
-// The white space of isspace() in the "C" locale.
 bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c != END && detail::is_space(static_cast<unsigned char>(c));
 }
 
 bool is_digit(int c) {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned>(c - '0') < 10U;
 }
 
 }  // namespace
 
-NumberRead read_number(InputBuffer& in) {
+NumberRead read_number_byte_by_byte(InputBuffer& in) {
     int c = next_char(in);
     while (is_space(c)) {
         c = next_char(in);
@@ -81,18 +80,19 @@ NumberRead read_number(InputBuffer& in) {
         }
         return {Reading::not_a_number, 0};
     }
-    // Accumulation stops just past the largest magnitude of interest, 2^31; the remaining
+    // The magnitude saturates at 2^31, past the largest of interest, in 32 bits; the remaining
     // digits are still consumed.
-    constexpr std::int64_t saturated = std::int64_t{1} << 31;
-    std::int64_t magnitude = 0;
+    constexpr std::uint32_t saturated = std::uint32_t{1} << 31;
+    std::uint32_t magnitude = 0;
     for (; is_digit(c); c = next_char(in)) {
-        if (magnitude <= saturated) {
-            magnitude = magnitude * 10 + (c - '0');
-        }
+        magnitude = magnitude <= saturated / 10
+                        ? magnitude * 10 + static_cast<std::uint32_t>(c - '0')
+                        : saturated;
     }
+    magnitude = std::min(magnitude, saturated);
     // c, the character after the digits, has been consumed: it is the discarded one.
     if (negative) {
-        return {Reading::number, static_cast<std::int32_t>(-std::min(magnitude, saturated))};
+        return {Reading::number, static_cast<std::int32_t>(0U - magnitude)};
     }
     if (magnitude > std::numeric_limits<std::int32_t>::max()) {
         return {Reading::too_large, 0};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace console {
 
@@ -77,6 +79,26 @@ consteval auto format(const char (&text)[SIZE]) {
     return result;
 }
 
+// first with the text of then, which has no values, appended to its last piece: the two are
+// then copied in one piece.
+template <std::size_t VALUES, std::size_t CAPACITY, std::size_t THEN_CAPACITY>
+consteval auto followed_by(const Format<VALUES, CAPACITY>& first,
+                           const Format<0, THEN_CAPACITY>& then) {
+    Format<VALUES, CAPACITY + THEN_CAPACITY> result{};
+    const std::size_t used = first.piece_starts[VALUES + 1];
+    for (std::size_t i = 0; i < used; ++i) {
+        result.bytes[i] = first.bytes[i];
+    }
+    const std::string_view text = then.piece(0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        result.bytes[used + i] = text[i];
+    }
+    result.piece_starts = first.piece_starts;
+    result.piece_starts[VALUES + 1] = used + text.size();
+    result.most_bytes = first.most_bytes + then.most_bytes;
+    return result;
+}
+
 // Hands everything buffered to the sink.
 void flush(OutputBuffer& out);
 
@@ -99,23 +121,37 @@ inline void commit(OutputBuffer& out, const char* cursor) {
     out.used = filled;
 }
 
+// The count of decimal digits of value: a guess from its bit width (1233 / 4096 is just
+// above log10(2)), which is right or one too many, then one comparison.
+inline std::size_t decimal_digits(std::uint32_t value) {
+    constexpr std::array<std::uint32_t, 10> POWERS = {
+        0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    const auto guess = (static_cast<std::size_t>(std::bit_width(value | 1U)) * 1233U) >> 12U;
+    return guess + (value < POWERS[guess] ? 0U : 1U);
+}
+
 // Writes value in decimal at cursor and returns the end; the caller makes room for
-// MAX_DECIMAL_CHARS bytes.
+// MAX_DECIMAL_CHARS bytes. Two digits a step, from the least significant end.
 inline char* append_decimal(char* cursor, std::int32_t value) {
     constexpr std::string_view PAIRS =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
     auto magnitude = static_cast<std::uint32_t>(value);
-    if (value < 0) {
+    if (value < 0) [[unlikely]] {
         *cursor++ = '-';
         magnitude = 0U - magnitude;
     }
-    std::size_t digits = 1;
-    for (std::uint32_t bound = 10; digits < 10 && magnitude >= bound; bound *= 10) {
-        ++digits;
+    // Most factors and exponents have one or two digits.
+    if (magnitude < 10) {
+        *cursor = static_cast<char>('0' + magnitude);
+        return cursor + 1;
     }
-    char* const end = cursor + digits;
+    if (magnitude < 100) {
+        std::memcpy(cursor, PAIRS.data() + std::size_t{magnitude} * 2, 2);
+        return cursor + 2;
+    }
+    char* const end = cursor + decimal_digits(magnitude);
     char* next = end;
     for (; magnitude >= 100; magnitude /= 100) {
         next -= 2;
@@ -129,25 +165,31 @@ inline char* append_decimal(char* cursor, std::int32_t value) {
     return end;
 }
 
-// Writes format at cursor with each %d replaced by the next of values, in decimal, and
-// returns the end. There must be room for format.most_bytes.
-template <std::size_t VALUES, std::size_t CAPACITY>
-inline char* append(char* cursor, const Format<VALUES, CAPACITY>& format,
-                    const std::array<std::int32_t, VALUES>& values = {}) {
-    for (std::size_t i = 0; i < VALUES; ++i) {
-        std::memcpy(cursor, format.piece(i).data(), format.piece(i).size());
-        cursor += format.piece(i).size();
-        cursor = append_decimal(cursor, values[i]);
+namespace detail {
+// Copies FORMAT's piece I, whose size is known at compile time, and returns the end.
+template <const auto& FORMAT, std::size_t I>
+inline char* append_piece(char* cursor) {
+    constexpr std::string_view PIECE = FORMAT.piece(I);
+    std::memcpy(cursor, PIECE.data(), PIECE.size());
+    return cursor + PIECE.size();
+}
+}  // namespace detail
+
+// Writes FORMAT at cursor with each %d replaced by the next of values, in decimal, and returns
+// the end. There must be room for FORMAT.most_bytes.
+template <const auto& FORMAT, std::size_t VALUES = FORMAT.piece_starts.size() - 2>
+inline char* append(char* cursor, const std::array<std::int32_t, VALUES>& values = {}) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((cursor = append_decimal(detail::append_piece<FORMAT, I>(cursor), values[I])), ...);
     }
-    std::memcpy(cursor, format.piece(VALUES).data(), format.piece(VALUES).size());
-    return cursor + format.piece(VALUES).size();
+    (std::make_index_sequence<VALUES>{});
+    return detail::append_piece<FORMAT, VALUES>(cursor);
 }
 
-// Appends format with each %d replaced by the next of values to the buffer.
-template <std::size_t VALUES, std::size_t CAPACITY>
-void put(OutputBuffer& out, const Format<VALUES, CAPACITY>& format,
-         const std::array<std::int32_t, VALUES>& values = {}) {
-    commit(out, append(reserve(out, format.most_bytes), format, values));
+// Appends FORMAT with each %d replaced by the next of values to the buffer.
+template <const auto& FORMAT, std::size_t VALUES = FORMAT.piece_starts.size() - 2>
+void put(OutputBuffer& out, const std::array<std::int32_t, VALUES>& values = {}) {
+    commit(out, append<FORMAT>(reserve(out, FORMAT.most_bytes), values));
 }
 
 }  // namespace console

@@ -22,6 +22,11 @@ inline constexpr auto LAST_POWER_TERM = format<2>("%d^%d\n");
 inline constexpr auto LAST_TERM = format<1>("%d\n");
 inline constexpr auto PROMPT = format<0>("\nInput zero or natural number\n");
 
+// The last piece of an answer and the prompt after it, copied in one piece.
+inline constexpr auto PRIME_ANSWER = followed_by(PRIME, PROMPT);
+inline constexpr auto LAST_POWER_ANSWER = followed_by(LAST_POWER_TERM, PROMPT);
+inline constexpr auto LAST_ANSWER = followed_by(LAST_TERM, PROMPT);
+
 // The options' texts.
 inline constexpr auto VERSION = format<0>("prime-factors " PRIME_FACTORS_VERSION "\n");
 

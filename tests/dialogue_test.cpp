@@ -43,6 +43,34 @@ TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
     }
 }
 
+// A read that ends at any byte of a token, or right after it: the token is read whole, by the
+// path for tokens within the buffer or by the one for tokens that cross its end.
+TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
+    const std::string prompt = "\nInput zero or natural number\n";
+    const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
+    const std::string too_large =
+        "Please input zero to terminate, or a natural number up to 2147483647\n";
+    const std::array<std::pair<std::string, std::string>, 10> tokens = {{
+        {"7", "7 is a prime\n" + prompt},
+        {"360", "360  =  2^3 x 3^2 x 5\n" + prompt},
+        {"999999999", "999999999  =  3^4 x 37 x 333667\n" + prompt},
+        {"2147483647", "2147483647 is a prime\n" + prompt},
+        {"2147483648", too_large},
+        {"9999999999", too_large},
+        {"0000000013", "13 is a prime\n" + prompt},
+        {"00000000000000000013", "13 is a prime\n" + prompt},
+        {"-12", correction},
+        {"12x", "12  =  2^2 x 3\n" + prompt},  // the x is the discarded character
+    }};
+    for (const auto& [token, answer] : tokens) {
+        for (std::size_t chunk = 1; chunk <= token.size() + 2; ++chunk) {
+            const Transcript result = converse("  " + token + "\tx\n5 ", chunk);
+            EXPECT_EQ(result.output, BANNER + answer + correction + "5 is a prime\n" + prompt)
+                << "token " << token << ", reads of " << chunk;
+        }
+    }
+}
+
 TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
     const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
