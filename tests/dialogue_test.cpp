@@ -157,6 +157,38 @@ TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {
     const Transcript nothing = converse("0\n", 4096, 0);
     EXPECT_EQ(nothing.outcome, console::Outcome::write_failed);  // even the final flush is checked
     EXPECT_EQ(nothing.output, "");
+
+    // Once a write failed, nothing more is handed to the output, though it would take it: here
+    // the write that fails is the one of a full buffer, in the middle of the answers to a read.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) {
+        many += "6 ";
+    }
+    std::size_t writes = 0;
+    std::string output;
+    const console::WriteOutput fails_once = [&](std::span<const char> bytes) {
+        if (++writes == 2) {
+            return false;
+        }
+        output.append(bytes.data(), bytes.size());
+        return true;
+    };
+    const testing_support::BuiltTable& table = testing_support::built_table();
+    std::array<std::int32_t, TABLE_SLOTS> factors{};
+    std::array<std::int32_t, TABLE_SLOTS> exponents{};
+    bool read = false;
+    const console::ReadInput read_input =
+        [&](std::span<char> buffer) -> std::optional<std::size_t> {
+        if (std::exchange(read, true)) {
+            return 0;
+        }
+        std::copy(many.begin(), many.end(), buffer.begin());
+        return many.size();
+    };
+    EXPECT_EQ(console::run_dialogue(table.primes, table.divisors, factors, exponents, read_input,
+                                    fails_once),
+              console::Outcome::write_failed);
+    EXPECT_EQ(output, BANNER);
 }
 
 // A read error ends the run as a failure, not as the end of input, after every answer so far.

@@ -100,6 +100,11 @@ TEST(InputDecoding, DecodesEachKindOfInput) {
          false, "7\n", Encoding::utf16_be, false},
         {"UTF-16 beyond ASCII", std::string("\xFF\xFE\x16\x04\x80\0", 6), false,
          not_ascii + not_ascii, Encoding::utf16_le, false},
+        // U+0A31 and U+0120 hold a digit and a blank in their low bytes.
+        {"UTF-16LE units holding a digit and a blank", std::string("\xFF\xFE\x31\x0A\x20\x01", 6),
+         false, not_ascii + not_ascii, Encoding::utf16_le, false},
+        {"UTF-16BE units holding a digit and a blank", std::string("\xFE\xFF\x0A\x31\x01\x20", 6),
+         false, not_ascii + not_ascii, Encoding::utf16_be, false},
         {"Ctrl-Z ends bytes",
          "5\x1A"
          "7",

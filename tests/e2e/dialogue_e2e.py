@@ -282,6 +282,7 @@ def suite_faults(program, newline, failures, preload):
         ("write-eagain", [], example, banner + answers, 0, b""),
         ("write-short:1", [], example, banner + answers, 0, b""),
         ("write-short:7", [], many, many_answers, 0, b""),
+        ("write-zero", [], example, b"", 1, WRITE_ERROR),
         ("close-eio", [], example, banner + answers, 1, WRITE_ERROR),
         ("close-eio", ["--version"], b"", version, 1, WRITE_ERROR),
         ("close-eio", ["--help"], b"", None, 1, WRITE_ERROR),

@@ -6,6 +6,7 @@
 //   read-eio:N                 reads of fd 0 give N bytes in all, then fail with EIO
 //   write-eintr, write-eagain  the first write to fd 1 fails with EINTR or EAGAIN
 //   write-short:N              each write to fd 1 writes at most N bytes
+//   write-zero                 each write to fd 1 writes nothing and returns 0
 //   close-eio                  closing standard output fails with EIO (after it closed)
 // Only for tests; Linux with glibc.
 #include <dlfcn.h>
@@ -109,6 +110,9 @@ ssize_t write(int fd, const void* bytes, std::size_t size) {  // NOLINT(readabil
         }
         if (fault_is("write-short", &most) && size > most) {
             size = most;
+        }
+        if (fault_is("write-zero")) {
+            return 0;
         }
     }
     return real(fd, bytes, size);
