@@ -62,10 +62,13 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
         {"-12", correction},
         {"12x", "12  =  2^2 x 3\n" + prompt},  // the x is the discarded character
     }};
+    const std::string after = correction + "5 is a prime\n" + prompt;  // the x and the 5
     for (const auto& [token, answer] : tokens) {
+        std::string expected = BANNER;
+        expected += answer;
+        expected += after;
         for (std::size_t chunk = 1; chunk <= token.size() + 2; ++chunk) {
-            const Transcript result = converse("  " + token + "\tx\n5 ", chunk);
-            EXPECT_EQ(result.output, BANNER + answer + correction + "5 is a prime\n" + prompt)
+            EXPECT_EQ(converse("  " + token + "\tx\n5 ", chunk).output, expected)
                 << "token " << token << ", reads of " << chunk;
         }
     }
