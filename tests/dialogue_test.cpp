@@ -62,14 +62,44 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
         {"-12", correction},
         {"12x", "12  =  2^2 x 3\n" + prompt},  // the x is the discarded character
     }};
+    // The first read comes with the first token, so the token is the second: the 1.
     const std::string after = correction + "5 is a prime\n" + prompt;  // the x and the 5
     for (const auto& [token, answer] : tokens) {
-        std::string expected = BANNER;
+        std::string expected = BANNER + correction;
         expected += answer;
         expected += after;
-        for (std::size_t chunk = 1; chunk <= token.size() + 2; ++chunk) {
-            EXPECT_EQ(converse("  " + token + "\tx\n5 ", chunk).output, expected)
+        const std::string input = "1  " + token + "\tx\n5 ";
+        for (std::size_t chunk = 1; chunk <= input.size(); ++chunk) {
+            EXPECT_EQ(converse(input, chunk).output, expected)
                 << "token " << token << ", reads of " << chunk;
+        }
+    }
+}
+
+// A number's count of digits changes at each power of ten: each number around one is written
+// with all its digits, 10^k as 2^k x 5^k.
+TEST(Dialogue, NumbersAroundEveryPowerOfTenKeepTheirDigits) {
+    const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
+    std::int32_t power = 1;
+    for (int k = 1; k <= 9; ++k) {
+        power *= 10;
+        for (const std::int32_t n : {power - 1, power, power + 1}) {
+            const std::string number = std::to_string(n);
+            // After a first token, as most numbers come.
+            const std::string output = converse("1 " + number + "\n", 4096).output;
+            const std::size_t start = BANNER.size() + correction.size();
+            const std::string line = output.substr(start, output.find('\n', start) - start);
+            if (n == power) {
+                std::string expected = number + "  =  2^" + std::to_string(k);
+                expected += " x 5^" + std::to_string(k);
+                if (k == 1) {
+                    expected = "10  =  2 x 5";
+                }
+                EXPECT_EQ(line, expected);
+            } else {
+                EXPECT_TRUE(line.starts_with(number + "  =  ") || line == number + " is a prime")
+                    << line;
+            }
         }
     }
 }
