@@ -19,6 +19,7 @@ import platform
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -144,13 +145,18 @@ def run_mutant(tree, mutant):
                                capture_output=True, timeout=BUILD_TIMEOUT)
         if built.returncode != 0:
             return "not built"
+        # In a session of its own, so that a suite cut short takes its tests with it.
+        suite = subprocess.Popen(["ctest", "--test-dir", "build/ci", "-j", "2",
+                                  "--stop-on-failure", "--timeout", "120"], cwd=tree,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 start_new_session=True)
         try:
-            tested = subprocess.run(["ctest", "--test-dir", "build/ci", "-j", "2",
-                                     "--stop-on-failure", "--timeout", "120"], cwd=tree,
-                                    capture_output=True, timeout=TEST_TIMEOUT)
+            status = suite.wait(timeout=TEST_TIMEOUT)
         except subprocess.TimeoutExpired:
+            os.killpg(suite.pid, signal.SIGKILL)
+            suite.wait()
             return "killed"  # the suite did not end: it caught a hang
-        return "survived" if tested.returncode == 0 else "killed"
+        return "survived" if status == 0 else "killed"
     finally:
         with open(target, "w", encoding="utf-8") as f:
             f.write(text)
