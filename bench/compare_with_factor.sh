@@ -49,12 +49,15 @@ def seconds(command, data):
         subprocess.run(command, stdin=source, stdout=subprocess.DEVNULL, check=True)
         return time.perf_counter() - start
 runs = {key: [] for key in ("exe", "exe0", "native", "native0")}
+# One wineserver for all the runs: its own start and stop would weigh on some runs only.
+subprocess.run(["wineserver", "-p"], check=False)
 for _ in range(10):
     for key, command, data in (("exe", ["wine", exe], "million.txt"),
                                ("native", [native], "million.txt"),
                                ("exe0", ["wine", exe], "zero.txt"),
                                ("native0", [native], "zero.txt")):
         runs[key].append(seconds(command, data))
+subprocess.run(["wineserver", "-k"], check=False)
 m = {key: statistics.median(times) * 1000 for key, times in runs.items()}
 exe_ms, native_ms = m["exe"] - m["exe0"], m["native"] - m["native0"]
 print(f"{'per number, .exe vs native, less start-up':<40} {exe_ms:10.2f} {native_ms:10.2f} "
