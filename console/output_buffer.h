@@ -121,8 +121,8 @@ inline void commit(OutputBuffer& out, const char* cursor) {
     out.used = filled;
 }
 
-// The count of decimal digits of value: a guess from its bit width (1233 / 4096 is just
-// above log10(2)), which is right or one too many, then one comparison.
+// The count of decimal digits of value: bit width x log10(2) (as 1233 / 4096), rounded down,
+// is that count or one less, and one comparison with a power of ten tells which.
 inline std::size_t decimal_digits(std::uint32_t value) {
     constexpr std::array<std::uint32_t, 10> POWERS = {
         0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
