@@ -5,7 +5,8 @@ drift with the machine's load, to compare commits by.
 Usage: bench/instructions.py [PROGRAM] [--limits FILE]
   PROGRAM defaults to build/release/console/prime-factors; it is run, not built.
   --limits FILE: fail (exit 1) where a figure exceeds its limit in FILE, whose lines are
-  "NAME LIMIT" (NAME as in the first column printed; # starts a comment).
+  "NAME LIMIT" (NAME as in the first column printed; # starts a comment). The limits are
+  those of the AVX2 path: on a CPU without AVX2 the figures are printed, not checked.
 
 Prints, for each input of compare_with_factor.sh (bench/inputs.py), the whole process's
 instructions divided by the count of numbers, and those of the reading and writing (the
@@ -72,6 +73,13 @@ def main():
                   f"{parts['factorize'] / numbers:10.0f}")
         print(f"start-up (the input 0): {startup:,} instructions")
     if not args.limits:
+        return 0
+    # The limits are the AVX2 path's, the one the program takes where the CPU has it.
+    with open("/proc/cpuinfo", encoding="ascii", errors="replace") as f:
+        has_avx2 = " avx2" in f.read()
+    if not has_avx2:
+        print(f"the limits in {args.limits} are the AVX2 path's; this CPU takes another path: "
+              "figures not checked")
         return 0
     exceeded = []
     with open(args.limits, encoding="utf-8") as f:
