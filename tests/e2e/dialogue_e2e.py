@@ -270,8 +270,7 @@ def suite_faults(program, newline, failures, preload):
     answers = lines(cases[0]["output"])
     before_1 = banner + lines(cases[0]["output"][:6])  # the answers to 360 and 7
     many = b"1024 7 " * 2000 + b"0\n"
-    many_answers = banner + b"1024  =  2^10\n" + PROMPT + (b"7 is a prime\n" + PROMPT)
-    many_answers = banner + (many_answers[len(banner):]) * 2000
+    many_answers = banner + (b"1024  =  2^10\n" + PROMPT + b"7 is a prime\n" + PROMPT) * 2000
     version = f"prime-factors {project_version()}\n".encode()
     table = [  # fault, arguments, input, output, exit status, diagnostic
         ("none", [], example, banner + answers, 0, b""),
