@@ -14,20 +14,22 @@ constexpr int END = -1;
 // handed over, and the next refill reads no more. Returns whether the buffer holds anything.
 bool read_decoded(InputBuffer& in) {
     in.filled = 0;
+    const std::span<char> readable = in.buffer.first(in.buffer.size() - 1);
     bool more = true;
     while (more && in.filled == 0) {
         std::size_t read = 0;
         do {
-            const std::optional<std::size_t> got = in.source(in.buffer.subspan(read));
+            const std::optional<std::size_t> got = in.source(readable.subspan(read));
             in.failed = !got.has_value();
             more = got.value_or(0) > 0;
-            read += std::min(got.value_or(0), in.buffer.size() - read);
+            read += std::min(got.value_or(0), readable.size() - read);
             // At the start, read on while the bytes may still become a mark.
         } while (more && in.decoding.encoding == Encoding::undecided &&
                  may_begin_mark(in.buffer.first(read)));
-        in.filled = decode(in.decoding, in.buffer.first(read));
+        in.filled = decode(in.decoding, readable.first(read));
         more = more && !in.decoding.ended;
     }
+    in.buffer[in.filled] = END_MARK;
     in.at_end = !more;
     return in.filled > 0;
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 
@@ -18,12 +17,16 @@ namespace console {
 // if reading failed.
 using ReadInput = std::function<std::optional<std::size_t>(std::span<char> buffer)>;
 
+// The byte kept right after the filled ones: neither white space nor a digit, so that a scan
+// for the end of either stops at the end of what was read without a bound check per byte.
+inline constexpr char END_MARK = '\0';
+
 struct InputBuffer {
-    std::span<char> buffer;
+    std::span<char> buffer;  // at least 2 bytes: reads fill all but the last, for END_MARK
     const ReadInput& source;
     OutputBuffer& pending_output;  // flushed before each read, which may block
     std::size_t next = 0;
-    std::size_t filled = 0;
+    std::size_t filled = 0;  // once anything was read, buffer[filled] is END_MARK
     bool at_end = false;
     bool failed = false;  // the input ended in a read error
     InputDecoding decoding{};
@@ -58,41 +61,43 @@ inline unsigned digit_at(const char* at) {
     return static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
 }
 
+// Whether a ten-digit number, of which value holds the residue modulo 2^32, is at most
+// 2^31 - 1: its last nine digits are value - leading x 10^9, also modulo 2^32.
+inline bool fits_in_31_bits(unsigned leading, std::uint32_t value) {
+    const std::uint32_t rest = value - leading * 1'000'000'000U;
+    return leading < 2 || (leading == 2 && rest <= 147'483'647U);
+}
+
 // The common case without a refill check per byte: white space, then a number of at most ten
 // digits without a sign, and the one character after it, all in the buffer. Skips the white
 // space the buffer holds, then reads the number if it is such a one; returns false, with the
-// number not consumed, where read_number_byte_by_byte has to read it. The value stays in 32
-// bits: nine digits cannot overflow them, and a tenth is checked first.
+// number not consumed, where read_number_byte_by_byte has to read it. Both scans stop at
+// END_MARK at the latest. The value stays in 32 bits, where a ten-digit one wraps around.
 inline bool read_number_in_buffer(InputBuffer& in, NumberRead& read) {
-    constexpr std::uint32_t LARGEST = std::numeric_limits<std::int32_t>::max();
-    const char* const end = in.buffer.data() + in.filled;
-    const char* at = in.buffer.data() + in.next;
-    while (at != end && is_space(static_cast<unsigned char>(*at))) {
+    if (in.next == in.filled) {
+        return false;  // nothing left to read in the buffer, END_MARK perhaps not yet set
+    }
+    char* const start = in.buffer.data();
+    const char* const end = start + in.filled;
+    const char* at = start + in.next;
+    while (is_space(static_cast<unsigned char>(*at))) {
         ++at;
     }
-    in.next = static_cast<std::size_t>(at - in.buffer.data());
+    in.next = static_cast<std::size_t>(at - start);
     const char* const first = at;
-    const char* const last_fast = end - first > 9 ? first + 9 : end;
     std::uint32_t value = 0;
-    for (unsigned digit = 0; at != last_fast && (digit = digit_at(at)) <= 9; ++at) {
+    for (unsigned digit = 0; (digit = digit_at(at)) <= 9; ++at) {
         value = value * 10 + digit;
     }
-    if (at == first || at == end) {
-        return false;  // not a number that starts with a digit, or cut by the buffer's end
+    const auto digits = at - first;
+    if (digits == 0 || digits > 10 || at == end) {
+        return false;  // not a number that starts with a digit, a long one, or cut by the end
     }
-    if (const unsigned tenth = digit_at(at); tenth <= 9) {
-        if (++at == end || digit_at(at) <= 9) {
-            return false;  // more than ten digits, or cut by the buffer's end
-        }
-        const bool too_large = value > LARGEST / 10 || value * 10 > LARGEST - tenth;
-        value = value * 10 + tenth;
-        if (too_large) {
-            in.next = static_cast<std::size_t>(at + 1 - in.buffer.data());
-            read = {Reading::too_large, 0};
-            return true;
-        }
+    in.next = static_cast<std::size_t>(at + 1 - start);  // with the character after
+    if (digits == 10 && !fits_in_31_bits(digit_at(first), value)) {
+        read = {Reading::too_large, 0};
+        return true;
     }
-    in.next = static_cast<std::size_t>(at + 1 - in.buffer.data());  // with the character after
     read = {Reading::number, static_cast<std::int32_t>(value)};
     return true;
 }

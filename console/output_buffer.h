@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <span>
 #include <string_view>
 #include <utility>
+
+#include "decimal.h"
 
 namespace console {
 
@@ -24,8 +25,6 @@ struct OutputBuffer {
     std::size_t reserved = 0;  // the room the last reserve made, from used on
     bool failed = false;       // once set, nothing more is written
 };
-
-inline constexpr std::size_t MAX_DECIMAL_CHARS = 11;  // "-2147483648"
 
 // The line end written for each newline of a text: Windows' text files end lines in CR LF.
 #ifdef _WIN32
@@ -121,50 +120,6 @@ inline void commit(OutputBuffer& out, const char* cursor) {
     out.used = filled;
 }
 
-// The count of decimal digits of value: bit width x log10(2) (as 1233 / 4096), rounded down,
-// is that count or one less, and one comparison with a power of ten tells which.
-inline std::size_t decimal_digits(std::uint32_t value) {
-    constexpr std::array<std::uint32_t, 10> POWERS = {
-        0, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-    const auto guess = (static_cast<std::size_t>(std::bit_width(value | 1U)) * 1233U) >> 12U;
-    return guess + (value < POWERS[guess] ? 0U : 1U);
-}
-
-// Writes value in decimal at cursor and returns the end; the caller makes room for
-// MAX_DECIMAL_CHARS bytes. Two digits a step, from the least significant end.
-inline char* append_decimal(char* cursor, std::int32_t value) {
-    constexpr std::string_view PAIRS =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    auto magnitude = static_cast<std::uint32_t>(value);
-    if (value < 0) [[unlikely]] {
-        *cursor++ = '-';
-        magnitude = 0U - magnitude;
-    }
-    // Most factors and exponents have one or two digits.
-    if (magnitude < 10) {
-        *cursor = static_cast<char>('0' + magnitude);
-        return cursor + 1;
-    }
-    if (magnitude < 100) {
-        std::memcpy(cursor, PAIRS.data() + std::size_t{magnitude} * 2, 2);
-        return cursor + 2;
-    }
-    char* const end = cursor + decimal_digits(magnitude);
-    char* next = end;
-    for (; magnitude >= 100; magnitude /= 100) {
-        next -= 2;
-        std::memcpy(next, PAIRS.data() + std::size_t{magnitude % 100} * 2, 2);
-    }
-    if (magnitude >= 10) {
-        std::memcpy(next - 2, PAIRS.data() + std::size_t{magnitude} * 2, 2);
-    } else {
-        next[-1] = static_cast<char>('0' + magnitude);
-    }
-    return end;
-}
-
 namespace detail {
 // Copies FORMAT's piece I, whose size is known at compile time, and returns the end.
 template <const auto& FORMAT, std::size_t I>
@@ -175,12 +130,14 @@ inline char* append_piece(char* cursor) {
 }
 }  // namespace detail
 
-// Writes FORMAT at cursor with each %d replaced by the next of values, in decimal, and returns
-// the end. There must be room for FORMAT.most_bytes.
+// Writes FORMAT at cursor with each %d replaced by the next of values, none negative, in
+// decimal, and returns the end. There must be room for FORMAT.most_bytes.
 template <const auto& FORMAT, std::size_t VALUES = FORMAT.piece_starts.size() - 2>
 inline char* append(char* cursor, const std::array<std::int32_t, VALUES>& values = {}) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((cursor = append_decimal(detail::append_piece<FORMAT, I>(cursor), values[I])), ...);
+        ((assert(values[I] >= 0), cursor = append_decimal(detail::append_piece<FORMAT, I>(cursor),
+                                                          static_cast<std::uint32_t>(values[I]))),
+         ...);
     }
     (std::make_index_sequence<VALUES>{});
     return detail::append_piece<FORMAT, VALUES>(cursor);
