@@ -1,6 +1,8 @@
 #include "dialogue.h"
 
 #include <array>
+#include <cassert>
+#include <cstdint>
 #include <limits>
 
 #include "texts.h"
@@ -12,12 +14,21 @@ namespace {
 constexpr std::int32_t LARGEST = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t BUFFER_BYTES = std::size_t{32} * 1024;
 
-// One reservation for the whole answer, as long as the longest product of count pairs.
+// The most prime factors a number up to LARGEST has: 2 x 3 x ... x 23 is one such number,
+// times 29 it is too large.
+constexpr std::size_t MOST_PAIRS = 9;
+static_assert(std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 <= LARGEST &&
+              std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 * 29 > LARGEST);
+
+// One reservation, as long as the longest answer, whatever the count of pairs.
 void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {
+    constexpr std::size_t MOST_BYTES = texts::PRODUCT.most_bytes +
+                                       MOST_PAIRS * texts::POWER_TERM.most_bytes +
+                                       texts::PROMPT.most_bytes;
     const auto pairs = static_cast<std::size_t>(count);
-    char* cursor = reserve(out, texts::PRODUCT.most_bytes + pairs * texts::POWER_TERM.most_bytes +
-                                    texts::PROMPT.most_bytes);
+    assert(pairs >= 1 && pairs <= MOST_PAIRS);
+    char* cursor = reserve(out, MOST_BYTES);
     if (count < 2 && exponents[0] < 2) {
         commit(out, append<texts::PRIME_ANSWER>(cursor, {n}));
         return;
@@ -43,12 +54,19 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
     std::array<char, BUFFER_BYTES> input_bytes;
     OutputBuffer out{output_bytes, write_output};
     InputBuffer in{input_bytes, read_input, out};
+    input_bytes[0] = END_MARK;
 
     put<texts::BANNER>(out);
     put<texts::RANGE>(out, {LARGEST});
     Outcome outcome = Outcome::finished;
     while (!out.failed) {
         const NumberRead next = read_number(in);
+        if (next.reading == Reading::number && next.value > 1) [[likely]] {
+            const std::int32_t count =
+                factoring::factorize(primes, divisors, factors, exponents, next.value);
+            put_answer(out, next.value, factors, exponents, count);
+            continue;
+        }
         if (next.reading == Reading::number && next.value == 0) {
             break;  // whatever reading the character after it met
         }
@@ -58,12 +76,8 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
         }
         if (next.reading == Reading::too_large) {
             put<texts::TOO_LARGE>(out, {LARGEST});
-        } else if (next.reading == Reading::not_a_number || next.value <= 1) {
-            put<texts::CORRECTION>(out);
         } else {
-            const std::int32_t count =
-                factoring::factorize(primes, divisors, factors, exponents, next.value);
-            put_answer(out, next.value, factors, exponents, count);
+            put<texts::CORRECTION>(out);  // a word, 1 or a negative number
         }
     }
     flush(out);

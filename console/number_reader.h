@@ -26,7 +26,7 @@ struct InputBuffer {
     const ReadInput& source;
     OutputBuffer& pending_output;  // flushed before each read, which may block
     std::size_t next = 0;
-    std::size_t filled = 0;  // once anything was read, buffer[filled] is END_MARK
+    std::size_t filled = 0;  // buffer[filled] is END_MARK, also before the first read
     bool at_end = false;
     bool failed = false;  // the input ended in a read error
     InputDecoding decoding{};
@@ -74,24 +74,27 @@ inline bool fits_in_31_bits(unsigned leading, std::uint32_t value) {
 // number not consumed, where read_number_byte_by_byte has to read it. Both scans stop at
 // END_MARK at the latest. The value stays in 32 bits, where a ten-digit one wraps around.
 inline bool read_number_in_buffer(InputBuffer& in, NumberRead& read) {
-    if (in.next == in.filled) {
-        return false;  // nothing left to read in the buffer, END_MARK perhaps not yet set
-    }
     char* const start = in.buffer.data();
     const char* const end = start + in.filled;
     const char* at = start + in.next;
-    while (is_space(static_cast<unsigned char>(*at))) {
-        ++at;
+    // Most numbers start right after the character that ended the one before.
+    if (digit_at(at) > 9) {
+        while (is_space(static_cast<unsigned char>(*at))) {
+            ++at;
+        }
+        in.next = static_cast<std::size_t>(at - start);
+        if (digit_at(at) > 9) {
+            return false;  // not a number that starts with a digit, or the end of the buffer
+        }
     }
-    in.next = static_cast<std::size_t>(at - start);
     const char* const first = at;
-    std::uint32_t value = 0;
-    for (unsigned digit = 0; (digit = digit_at(at)) <= 9; ++at) {
+    std::uint32_t value = digit_at(at);
+    for (unsigned digit = 0; (digit = digit_at(++at)) <= 9;) {
         value = value * 10 + digit;
     }
     const auto digits = at - first;
-    if (digits == 0 || digits > 10 || at == end) {
-        return false;  // not a number that starts with a digit, a long one, or cut by the end
+    if (digits > 10 || at == end) {
+        return false;  // a long number, or one cut by the end of the buffer
     }
     in.next = static_cast<std::size_t>(at + 1 - start);  // with the character after
     if (digits == 10 && !fits_in_31_bits(digit_at(first), value)) {
