@@ -1,6 +1,7 @@
 // Decimal digits of unsigned 32-bit integers, written from the most significant end, two at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,12 +24,23 @@ inline char* append_pair(char* cursor, std::uint32_t pair) {
     return cursor + 2;
 }
 
+// For each value below 100: its one or two digits, then their count.
+inline constexpr auto HEADS = [] {
+    std::array<std::array<char, 4>, 100> heads{};
+    for (std::size_t value = 0; value < heads.size(); ++value) {
+        const auto tens = static_cast<char>('0' + value / 10);
+        const auto ones = static_cast<char>('0' + value % 10);
+        heads[value] =
+            value < 10 ? std::array<char, 4>{ones, 0, 1, 0} : std::array<char, 4>{tens, ones, 2, 0};
+    }
+    return heads;
+}();
+
 // head < 100: its one or two digits, without a branch. Two bytes are always written; where
 // head < 10 the second is past the returned end, for what follows to overwrite.
 inline char* append_head(char* cursor, std::uint32_t head) {
-    const std::size_t one_digit = head < 10 ? 1 : 0;
-    std::memcpy(cursor, DIGIT_PAIRS.data() + std::size_t{head} * 2 + one_digit, 2);
-    return cursor + 2 - one_digit;
+    std::memcpy(cursor, HEADS[head].data(), 2);
+    return cursor + HEADS[head][2];
 }
 
 // ceil(2^32 / 100^PAIRS): value x SCALE<PAIRS> holds value / 100^PAIRS in its high 32 bits and
