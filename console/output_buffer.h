@@ -1,6 +1,7 @@
 // Buffered, formatted output to a byte sink.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -121,11 +122,19 @@ inline void commit(OutputBuffer& out, const char* cursor) {
 }
 
 namespace detail {
-// Copies FORMAT's piece I, whose size is known at compile time, and returns the end.
+// Copies FORMAT's piece I, whose size is known at compile time, and returns the end. The copy
+// goes in chunks of at most 16 bytes, each a few moves: 32-bit x86 without SSE copies a longer
+// piece in a loop.
 template <const auto& FORMAT, std::size_t I>
 inline char* append_piece(char* cursor) {
     constexpr std::string_view PIECE = FORMAT.piece(I);
-    std::memcpy(cursor, PIECE.data(), PIECE.size());
+    constexpr std::size_t CHUNK = 16;
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (std::memcpy(cursor + K * CHUNK, PIECE.data() + K * CHUNK,
+                     std::min(CHUNK, PIECE.size() - K * CHUNK)),
+         ...);
+    }
+    (std::make_index_sequence<(PIECE.size() + CHUNK - 1) / CHUNK>{});
     return cursor + PIECE.size();
 }
 }  // namespace detail
