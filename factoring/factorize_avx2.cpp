@@ -40,7 +40,11 @@ __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
             hits |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)))
                     << (vector * LANES);
         }
-        divide_out_hits(walk, primes, divisors, slot, hits);
+        // Most steps find no divisor; with the divide-out out of the loop's way, 32-bit x86
+        // keeps the loop's slot and table in registers.
+        if (hits != 0) [[unlikely]] {
+            divide_out_hits(walk, primes, divisors, slot, hits);
+        }
     }
     return finish_walk(walk);
 }
