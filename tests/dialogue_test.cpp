@@ -50,13 +50,20 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
     const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
     const std::string too_large =
         "Please input zero to terminate, or a natural number up to 2147483647\n";
-    const std::array<std::pair<std::string, std::string>, 10> tokens = {{
+    const std::array<std::pair<std::string, std::string>, 14> tokens = {{
         {"7", "7 is a prime\n" + prompt},
         {"360", "360  =  2^3 x 3^2 x 5\n" + prompt},
         {"999999999", "999999999  =  3^4 x 37 x 333667\n" + prompt},
+        {"1999999999", "1999999999  =  31 x 64516129\n" + prompt},
         {"2147483647", "2147483647 is a prime\n" + prompt},
         {"2147483648", too_large},
+        {"2999999999", too_large},
+        {"4294967309", too_large},  // 13 modulo 2^32
         {"9999999999", too_large},
+        {std::string("\0"
+                     "13",
+                     3),
+         correction},  // a NUL byte is a word's, not the input's end
         {"0000000013", "13 is a prime\n" + prompt},
         {"00000000000000000013", "13 is a prime\n" + prompt},
         {"-12", correction},
