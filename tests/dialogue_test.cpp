@@ -50,7 +50,7 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
     const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
     const std::string too_large =
         "Please input zero to terminate, or a natural number up to 2147483647\n";
-    const std::array<std::pair<std::string, std::string>, 14> tokens = {{
+    const std::array<std::pair<std::string, std::string>, 17> tokens = {{
         {"7", "7 is a prime\n" + prompt},
         {"360", "360  =  2^3 x 3^2 x 5\n" + prompt},
         {"999999999", "999999999  =  3^4 x 37 x 333667\n" + prompt},
@@ -60,6 +60,9 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
         {"2999999999", too_large},
         {"4294967309", too_large},  // 13 modulo 2^32
         {"9999999999", too_large},
+        {"00000000013", "13 is a prime\n" + prompt},
+        {"10000000000", too_large},  // 1410065408 modulo 2^32
+        {"21474836470", too_large},  // -10 as a signed 32-bit residue
         {std::string("\0"
                      "13",
                      3),

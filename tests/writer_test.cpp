@@ -1,8 +1,9 @@
 // The decimal writer against std::to_chars: every value where the count of digits or the way
 // of writing them changes, all values below 2^24, and a sample of the rest; and the bytes it
-// may touch.
+// and each text may touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "decimal.h"
+#include "output_buffer.h"
+#include "texts.h"
 
 namespace {
 
@@ -80,6 +83,39 @@ TEST(Decimal, ASampleOfAllValuesIsWrittenAsToChars) {
             FAIL() << value << " written as " << text;
         }
     }
+}
+
+// Each text written alone, with its values at their longest and at their shortest, keeps to
+// its most_bytes, the room an answer reserves for it: no byte past them is touched.
+template <const auto& FORMAT, std::size_t VALUES = FORMAT.piece_starts.size() - 2>
+void expect_within_most_bytes(const char* name) {
+    for (const std::int32_t value : {std::numeric_limits<std::int32_t>::max(), 1}) {
+        std::array<std::int32_t, VALUES> values{};
+        values.fill(value);
+        std::vector<char> bytes(FORMAT.most_bytes + 64, UNTOUCHED);
+        const char* const end = console::append<FORMAT>(bytes.data(), values);
+        EXPECT_LE(end, bytes.data() + FORMAT.most_bytes) << name;
+        EXPECT_EQ(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(FORMAT.most_bytes),
+                             bytes.end(), UNTOUCHED),
+                  64)
+            << name << " with values " << value;
+    }
+}
+
+TEST(Texts, EachTextKeepsToItsMostBytes) {
+    namespace texts = console::texts;
+    expect_within_most_bytes<texts::BANNER>("BANNER");
+    expect_within_most_bytes<texts::RANGE>("RANGE");
+    expect_within_most_bytes<texts::CORRECTION>("CORRECTION");
+    expect_within_most_bytes<texts::TOO_LARGE>("TOO_LARGE");
+    expect_within_most_bytes<texts::PRODUCT>("PRODUCT");
+    expect_within_most_bytes<texts::POWER_TERM>("POWER_TERM");
+    expect_within_most_bytes<texts::TERM>("TERM");
+    expect_within_most_bytes<texts::PRIME_ANSWER>("PRIME_ANSWER");
+    expect_within_most_bytes<texts::LAST_POWER_ANSWER>("LAST_POWER_ANSWER");
+    expect_within_most_bytes<texts::LAST_ANSWER>("LAST_ANSWER");
+    expect_within_most_bytes<texts::VERSION>("VERSION");
+    expect_within_most_bytes<texts::USAGE>("USAGE");
 }
 
 }  // namespace
