@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -54,7 +55,7 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
     std::array<char, BUFFER_BYTES> input_bytes;
     OutputBuffer out{output_bytes, write_output};
     InputBuffer in{input_bytes, read_input, out};
-    input_bytes[0] = END_MARK;
+    std::fill_n(input_bytes.begin(), READ_SLACK, END_MARK);
 
     put<texts::BANNER>(out);
     put<texts::RANGE>(out, {LARGEST});

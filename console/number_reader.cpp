@@ -14,7 +14,7 @@ constexpr int END = -1;
 // handed over, and the next refill reads no more. Returns whether the buffer holds anything.
 bool read_decoded(InputBuffer& in) {
     in.filled = 0;
-    const std::span<char> readable = in.buffer.first(in.buffer.size() - 1);
+    const std::span<char> readable = in.buffer.first(in.buffer.size() - READ_SLACK);
     bool more = true;
     while (more && in.filled == 0) {
         std::size_t read = 0;
@@ -29,7 +29,7 @@ bool read_decoded(InputBuffer& in) {
         in.filled = decode(in.decoding, readable.first(read));
         more = more && !in.decoding.ended;
     }
-    in.buffer[in.filled] = END_MARK;
+    std::fill_n(in.buffer.begin() + static_cast<std::ptrdiff_t>(in.filled), READ_SLACK, END_MARK);
     in.at_end = !more;
     return in.filled > 0;
 }

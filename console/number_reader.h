@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "eight_digits.h"
 #include "input_decoding.h"
 #include "output_buffer.h"
 
@@ -21,12 +22,16 @@ using ReadInput = std::function<std::optional<std::size_t>(std::span<char> buffe
 // for the end of either stops at the end of what was read without a bound check per byte.
 inline constexpr char END_MARK = '\0';
 
+// The bytes past the filled ones that reads leave alone and that hold END_MARK: as many as an
+// eight-byte load that starts on a filled byte may reach.
+inline constexpr std::size_t READ_SLACK = 8;
+
 struct InputBuffer {
-    std::span<char> buffer;  // at least 2 bytes: reads fill all but the last, for END_MARK
+    std::span<char> buffer;  // more than READ_SLACK bytes
     const ReadInput& source;
     OutputBuffer& pending_output;  // flushed before each read, which may block
     std::size_t next = 0;
-    std::size_t filled = 0;  // buffer[filled] is END_MARK, also before the first read
+    std::size_t filled = 0;  // the READ_SLACK bytes from here are END_MARK, also at the start
     bool at_end = false;
     bool failed = false;  // the input ended in a read error
     InputDecoding decoding{};
@@ -89,7 +94,15 @@ inline bool read_number_in_buffer(InputBuffer& in, NumberRead& read) {
     }
     const char* const first = at;
     std::uint32_t value = digit_at(at);
-    for (unsigned digit = 0; (digit = digit_at(++at)) <= 9;) {
+    ++at;
+    // Eight digits at once where there are as many, the eighth byte tested first, which rules
+    // out most short numbers in one comparison. The load stays within READ_SLACK.
+    if (std::uint64_t word = 0;
+        digit_at(first + 7) <= 9 && all_digits(word = eight_bytes_at(first))) {
+        value = eight_digits_value(word);
+        at = first + 8;
+    }
+    for (unsigned digit = 0; (digit = digit_at(at)) <= 9; ++at) {
         value = value * 10 + digit;
     }
     const auto digits = at - first;

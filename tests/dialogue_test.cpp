@@ -86,6 +86,24 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
     }
 }
 
+// The reader takes eight digits at once where the eight bytes are all digits: any other byte
+// among digits, also one that differs from a digit in one bit or that carries when 6 is added,
+// ends the number there, as a newline does, and the digits after it are the next number.
+TEST(Dialogue, AnyOtherByteAmongDigitsEndsTheNumberThere) {
+    const std::string digits = "987654321";
+    const std::string next = "12345678\n";
+    for (std::size_t count = 1; count <= 8; ++count) {
+        const std::string number = digits.substr(0, count);
+        const std::string expected = converse("1 " + number + "\n" + next, 4096).output;
+        ASSERT_NE(expected.find(number + " "), std::string::npos);
+        ASSERT_NE(expected.find("12345678  =  "), std::string::npos);
+        for (const char end : {'/', ':', ' ', '\0', '\x70', '\xB5', '\xF9', '\xFA', '\xFF'}) {
+            EXPECT_EQ(converse("1 " + number + end + next, 4096).output, expected)
+                << number << " then byte " << static_cast<int>(static_cast<unsigned char>(end));
+        }
+    }
+}
+
 // A number's count of digits changes at each power of ten: each number around one is written
 // with all its digits, 10^k as 2^k x 5^k.
 TEST(Dialogue, NumbersAroundEveryPowerOfTenKeepTheirDigits) {
