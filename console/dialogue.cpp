@@ -4,7 +4,9 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "texts.h"
 
@@ -21,20 +23,31 @@ constexpr std::size_t MOST_PAIRS = 9;
 static_assert(std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 <= LARGEST &&
               std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 * 29 > LARGEST);
 
+// n, which starts the answer: its digits as read where the reader kept them, a copy of a fixed
+// size within the reader's slack and within the answer's reservation, else converted.
+char* append_number(char* cursor, std::int32_t n, std::string_view digits) {
+    if (digits.empty()) {
+        return append_decimal(cursor, static_cast<std::uint32_t>(n));
+    }
+    std::memcpy(cursor, digits.data(), MAX_DECIMAL_CHARS);
+    return cursor + digits.size();
+}
+
 // One reservation, as long as the longest answer, whatever the count of pairs.
-void put_answer(OutputBuffer& out, std::int32_t n, factoring::ConstSlots factors,
+void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {
     constexpr std::size_t MOST_BYTES = texts::PRODUCT.most_bytes +
                                        MOST_PAIRS * texts::POWER_TERM.most_bytes +
                                        texts::PROMPT.most_bytes;
     const auto pairs = static_cast<std::size_t>(count);
     assert(pairs >= 1 && pairs <= MOST_PAIRS);
-    char* cursor = reserve(out, MOST_BYTES);
+    static_assert(texts::PRIME_ANSWER.piece(0).empty() && texts::PRODUCT.piece(0).empty());
+    char* cursor = append_number(reserve(out, MOST_BYTES), number.value, number.digits);
     if (count < 2 && exponents[0] < 2) {
-        commit(out, append<texts::PRIME_ANSWER>(cursor, {n}));
+        commit(out, append_after_first<texts::PRIME_ANSWER>(cursor));
         return;
     }
-    cursor = append<texts::PRODUCT>(cursor, {n});
+    cursor = append_after_first<texts::PRODUCT>(cursor);
     const std::size_t last = pairs - 1;
     for (std::size_t i = 0; i < last; ++i) {
         cursor = exponents[i] > 1 ? append<texts::POWER_TERM>(cursor, {factors[i], exponents[i]})
@@ -65,7 +78,7 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
         if (next.reading == Reading::number && next.value > 1) [[likely]] {
             const std::int32_t count =
                 factoring::factorize(primes, divisors, factors, exponents, next.value);
-            put_answer(out, next.value, factors, exponents, count);
+            put_answer(out, next, factors, exponents, count);
             continue;
         }
         if (next.reading == Reading::number && next.value == 0) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "eight_digits.h"
 #include "input_decoding.h"
@@ -23,8 +24,9 @@ using ReadInput = std::function<std::optional<std::size_t>(std::span<char> buffe
 inline constexpr char END_MARK = '\0';
 
 // The bytes past the filled ones that reads leave alone and that hold END_MARK: as many as an
-// eight-byte load that starts on a filled byte may reach.
-inline constexpr std::size_t READ_SLACK = 8;
+// eight-byte load, or a copy of MAX_DECIMAL_CHARS bytes of a number's digits, that starts on a
+// filled byte may reach.
+inline constexpr std::size_t READ_SLACK = MAX_DECIMAL_CHARS;
 
 struct InputBuffer {
     std::span<char> buffer;  // more than READ_SLACK bytes
@@ -47,6 +49,9 @@ enum class Reading {
 struct NumberRead {
     Reading reading;
     std::int32_t value;  // for Reading::number; values below -2147483648 become -2147483648
+    // Where the number was read within the buffer and has no sign and no leading zero: its
+    // digits there, value's decimal text, until the next read; else empty.
+    std::string_view digits{};
 };
 
 // Skips white space and reads one token, byte by byte: any token, also one that crosses the
@@ -114,7 +119,9 @@ inline bool read_number_in_buffer(InputBuffer& in, NumberRead& read) {
         read = {Reading::too_large, 0};
         return true;
     }
-    read = {Reading::number, static_cast<std::int32_t>(value)};
+    read = {Reading::number, static_cast<std::int32_t>(value),
+            *first != '0' ? std::string_view(first, static_cast<std::size_t>(digits))
+                          : std::string_view()};
     return true;
 }
 

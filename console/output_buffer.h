@@ -139,17 +139,34 @@ inline char* append_piece(char* cursor) {
 }
 }  // namespace detail
 
-// Writes FORMAT at cursor with each %d replaced by the next of values, none negative, in
-// decimal, and returns the end. There must be room for FORMAT.most_bytes.
-template <const auto& FORMAT, std::size_t VALUES = FORMAT.piece_starts.size() - 2>
-inline char* append(char* cursor, const std::array<std::int32_t, VALUES>& values = {}) {
+namespace detail {
+// FORMAT from its piece FIRST on: each piece followed by the next of values, in decimal, then
+// the last piece.
+template <const auto& FORMAT, std::size_t FIRST, std::size_t VALUES>
+inline char* append_from(char* cursor, const std::array<std::int32_t, VALUES>& values) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((assert(values[I] >= 0), cursor = append_decimal(detail::append_piece<FORMAT, I>(cursor),
+        ((assert(values[I] >= 0), cursor = append_decimal(append_piece<FORMAT, FIRST + I>(cursor),
                                                           static_cast<std::uint32_t>(values[I]))),
          ...);
     }
     (std::make_index_sequence<VALUES>{});
-    return detail::append_piece<FORMAT, VALUES>(cursor);
+    static_assert(FIRST + VALUES + 2 == FORMAT.piece_starts.size());
+    return append_piece<FORMAT, FIRST + VALUES>(cursor);
+}
+}  // namespace detail
+
+// Writes FORMAT at cursor with each %d replaced by the next of values, none negative, in
+// decimal, and returns the end. There must be room for FORMAT.most_bytes.
+template <const auto& FORMAT, std::size_t VALUES = FORMAT.piece_starts.size() - 2>
+inline char* append(char* cursor, const std::array<std::int32_t, VALUES>& values = {}) {
+    return detail::append_from<FORMAT, 0>(cursor, values);
+}
+
+// Writes the rest of FORMAT after its first %d, which the caller has written: the same as
+// append from there on, values taking the %d after the first.
+template <const auto& FORMAT, std::size_t VALUES = FORMAT.piece_starts.size() - 3>
+inline char* append_after_first(char* cursor, const std::array<std::int32_t, VALUES>& values = {}) {
+    return detail::append_from<FORMAT, 1>(cursor, values);
 }
 
 // Appends FORMAT with each %d replaced by the next of values to the buffer.

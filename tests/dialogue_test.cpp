@@ -50,7 +50,7 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
     const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
     const std::string too_large =
         "Please input zero to terminate, or a natural number up to 2147483647\n";
-    const std::array<std::pair<std::string, std::string>, 17> tokens = {{
+    const std::array<std::pair<std::string, std::string>, 18> tokens = {{
         {"7", "7 is a prime\n" + prompt},
         {"360", "360  =  2^3 x 3^2 x 5\n" + prompt},
         {"999999999", "999999999  =  3^4 x 37 x 333667\n" + prompt},
@@ -68,6 +68,7 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
                      3),
          correction},  // a NUL byte is a word's, not the input's end
         {"0000000013", "13 is a prime\n" + prompt},
+        {"0360", "360  =  2^3 x 3^2 x 5\n" + prompt},  // written without its leading zero
         {"00000000000000000013", "13 is a prime\n" + prompt},
         {"-12", correction},
         {"12x", "12  =  2^2 x 3\n" + prompt},  // the x is the discarded character
