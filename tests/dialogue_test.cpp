@@ -26,7 +26,7 @@ const std::string BANNER =
 
 TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
     const std::string input =
-        "360 +0007 -12 000000000000000000046337 99999999999999999999 abcdef 12abc 2147483647\r\n"
+        "360 +0007 -12 000000000000000000046337 99999999999999999999 abcdef :5 12abc 2147483647\r\n"
         "46337x 1 0";
     const std::string prompt = "\nInput zero or natural number\n";
     const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
@@ -36,7 +36,7 @@ TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
               BANNER + "360  =  2^3 x 3^2 x 5\n" + prompt + "7 is a prime\n" + prompt + correction +
                   "46337 is a prime\n" + prompt +
                   "Please input zero to terminate, or a natural number up to 2147483647\n" +
-                  correction + "12  =  2^2 x 3\n" + prompt + correction +
+                  correction + correction + "12  =  2^2 x 3\n" + prompt + correction +
                   "2147483647 is a prime\n" + prompt + "46337 is a prime\n" + prompt + correction);
     for (const std::size_t chunk : {1U, 2U, 3U, 7U}) {
         EXPECT_EQ(converse(input, chunk).output, whole.output) << "chunk " << chunk;
@@ -50,7 +50,7 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
     const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
     const std::string too_large =
         "Please input zero to terminate, or a natural number up to 2147483647\n";
-    const std::array<std::pair<std::string, std::string>, 18> tokens = {{
+    const std::array<std::pair<std::string, std::string>, 21> tokens = {{
         {"7", "7 is a prime\n" + prompt},
         {"360", "360  =  2^3 x 3^2 x 5\n" + prompt},
         {"999999999", "999999999  =  3^4 x 37 x 333667\n" + prompt},
@@ -67,11 +67,18 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
                      "13",
                      3),
          correction},  // a NUL byte is a word's, not the input's end
+        {"\x08"
+         "13",
+         correction},  // the bytes either side of the white space from \t to \r
+        {"\x0E"
+         "13",
+         correction},
         {"0000000013", "13 is a prime\n" + prompt},
         {"0360", "360  =  2^3 x 3^2 x 5\n" + prompt},  // written without its leading zero
         {"00000000000000000013", "13 is a prime\n" + prompt},
         {"-12", correction},
         {"12x", "12  =  2^2 x 3\n" + prompt},  // the x is the discarded character
+        {"12:", "12  =  2^2 x 3\n" + prompt},  // the byte after the digit 9
     }};
     // The first read comes with the first token, so the token is the second: the 1.
     const std::string after = correction + "5 is a prime\n" + prompt;  // the x and the 5
@@ -91,16 +98,20 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
 // among digits, also one that differs from a digit in one bit or that carries when 6 is added,
 // ends the number there, as a newline does, and the digits after it are the next number.
 TEST(Dialogue, AnyOtherByteAmongDigitsEndsTheNumberThere) {
-    const std::string digits = "987654321";
-    const std::string next = "12345678\n";
-    for (std::size_t count = 1; count <= 8; ++count) {
-        const std::string number = digits.substr(0, count);
-        const std::string expected = converse("1 " + number + "\n" + next, 4096).output;
-        ASSERT_NE(expected.find(number + " "), std::string::npos);
-        ASSERT_NE(expected.find("12345678  =  "), std::string::npos);
-        for (const char end : {'/', ':', ' ', '\0', '\x70', '\xB5', '\xF9', '\xFA', '\xFF'}) {
-            EXPECT_EQ(converse("1 " + number + end + next, 4096).output, expected)
-                << number << " then byte " << static_cast<int>(static_cast<unsigned char>(end));
+    // Digits of every value; and only the highest, whose neighbours above are the bytes a
+    // test that shifts the range would let pass.
+    for (const auto& [digits, next] : {std::pair<std::string, std::string>{"987654321", "12345678"},
+                                       {"999999999", "99999999"}}) {
+        for (std::size_t count = 1; count <= 8; ++count) {
+            const std::string number = digits.substr(0, count);
+            const std::string expected = converse("1 " + number + "\n" + next + "\n", 4096).output;
+            ASSERT_NE(expected.find(number + " "), std::string::npos);
+            ASSERT_NE(expected.find(next + " "), std::string::npos);
+            for (const char end :
+                 {'/', ':', '?', ' ', '\0', '\x70', '\xB5', '\xF9', '\xFA', '\xFF'}) {
+                EXPECT_EQ(converse("1 " + number + end + next + "\n", 4096).output, expected)
+                    << number << " then byte " << static_cast<int>(static_cast<unsigned char>(end));
+            }
         }
     }
 }
