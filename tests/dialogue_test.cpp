@@ -100,16 +100,26 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
 TEST(Dialogue, AnyOtherByteAmongDigitsEndsTheNumberThere) {
     // Digits of every value; and only the highest, whose neighbours above are the bytes a
     // test that shifts the range would let pass.
-    for (const auto& [digits, next] : {std::pair<std::string, std::string>{"987654321", "12345678"},
-                                       {"999999999", "99999999"}}) {
+    for (const auto& sample : {std::pair<std::string, std::string>{"987654321", "12345678"},
+                               {"999999999", "99999999"}}) {
+        const std::string& next = sample.second;
         for (std::size_t count = 1; count <= 8; ++count) {
-            const std::string number = digits.substr(0, count);
-            const std::string expected = converse("1 " + number + "\n" + next + "\n", 4096).output;
+            const std::string number = sample.first.substr(0, count);
+            // "1 ", the number, a byte that ends it, the next number and a newline.
+            const auto input = [&](char end) {
+                std::string text = "1 ";
+                text += number;
+                text += end;
+                text += next;
+                text += '\n';
+                return text;
+            };
+            const std::string expected = converse(input('\n'), 4096).output;
             ASSERT_NE(expected.find(number + " "), std::string::npos);
             ASSERT_NE(expected.find(next + " "), std::string::npos);
             for (const char end :
                  {'/', ':', '?', ' ', '\0', '\x70', '\xB5', '\xF9', '\xFA', '\xFF'}) {
-                EXPECT_EQ(converse("1 " + number + end + next + "\n", 4096).output, expected)
+                EXPECT_EQ(converse(input(end), 4096).output, expected)
                     << number << " then byte " << static_cast<int>(static_cast<unsigned char>(end));
             }
         }

@@ -74,7 +74,7 @@ TEST(Decimal, ValuesAroundPowersAndTheLargestAreWrittenAsToChars) {
 }
 
 TEST(Decimal, ASampleOfAllValuesIsWrittenAsToChars) {
-    std::mt19937 random(20261218);
+    std::mt19937 random(20261218);  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     std::uniform_int_distribution<std::uint32_t> any;
     for (int i = 0; i < 2'000'000; ++i) {
         const std::uint32_t value = any(random);
