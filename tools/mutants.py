@@ -13,6 +13,7 @@ Needs what the ci preset needs; takes about 20 minutes with 8 workers for the de
 
 import argparse
 import concurrent.futures
+import filecmp
 import fnmatch
 import os
 import platform
@@ -108,7 +109,8 @@ def load_equivalent():
         with open(EQUIVALENT, encoding="utf-8") as f:
             for line in f:
                 if line.strip() and not line.startswith("#"):
-                    place, change, why = (part.strip() for part in line.split("|", 2))
+                    # " | " apart: a change may hold a bare | itself, as in '|' -> '&'.
+                    place, change, why = (part.strip() for part in line.split(" | ", 2))
                     judged[(place, change)] = why
     return judged
 
@@ -123,8 +125,16 @@ def prepare_worker(index):
         subprocess.run(["cmake", "--preset", "ci"], cwd=tree, capture_output=True, check=True,
                        env=environment)
     else:
-        for path in sources(["*"]):  # this work tree's files, in case a run was cut short
-            shutil.copy(path, os.path.join(tree, os.path.relpath(path, ROOT)))
+        # This work tree's files where they differ: a mutant left by a run cut short, and tests
+        # or sources changed since the worker was made.
+        listed = subprocess.run(["git", "-C", ROOT, "ls-files"], capture_output=True, text=True,
+                                check=True).stdout.split("\n")
+        for relative in filter(None, listed):
+            source, copy = os.path.join(ROOT, relative), os.path.join(tree, relative)
+            if os.path.isfile(source) and not (os.path.isfile(copy)
+                                               and filecmp.cmp(source, copy, shallow=False)):
+                os.makedirs(os.path.dirname(copy), exist_ok=True)
+                shutil.copy(source, copy)
     subprocess.run(["cmake", "--build", "build/ci", "--parallel", "2"], cwd=tree,
                    capture_output=True, check=True)
     return tree
