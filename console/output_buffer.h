@@ -137,9 +137,7 @@ inline char* append_piece(char* cursor) {
     (std::make_index_sequence<(PIECE.size() + CHUNK - 1) / CHUNK>{});
     return cursor + PIECE.size();
 }
-}  // namespace detail
 
-namespace detail {
 // FORMAT from its piece FIRST on: each piece followed by the next of values, in decimal, then
 // the last piece.
 template <const auto& FORMAT, std::size_t FIRST, std::size_t VALUES>
