@@ -23,26 +23,55 @@ constexpr std::size_t MOST_PAIRS = 9;
 static_assert(std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 <= LARGEST &&
               std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 * 29 > LARGEST);
 
-// n, which starts the answer: its digits as read where the reader kept them, a copy of a fixed
-// size within the reader's slack and within the answer's reservation, else converted.
+// Writes n, which starts an answer, at cursor and returns the end. Where the reader kept the
+// digits as read, they are copied, always MAX_DECIMAL_CHARS bytes of them: a copy of a fixed
+// size is a few moves. The bytes copied past the digits come from the input buffer's slack and
+// land within the room the answer reserved for n, where what follows overwrites them. Else n is
+// converted to decimal.
 char* append_number(char* cursor, std::int32_t n, std::string_view digits) {
     if (digits.empty()) {
         return append_decimal(cursor, static_cast<std::uint32_t>(n));
     }
+    static_assert(READ_SLACK >= MAX_DECIMAL_CHARS - 1,
+                  "the copy of MAX_DECIMAL_CHARS bytes from a number's first digit, a filled "
+                  "byte, reaches up to MAX_DECIMAL_CHARS - 1 bytes past it, which must lie "
+                  "within the filled bytes and the slack");
     std::memcpy(cursor, digits.data(), MAX_DECIMAL_CHARS);
     return cursor + digits.size();
 }
 
-// One reservation, as long as the longest answer, whatever the count of pairs.
+// The reservation of every answer, whatever the count of pairs: the product, MOST_PAIRS terms
+// with an exponent, and the prompt.
+constexpr std::size_t ANSWER_BYTES = texts::PRODUCT.most_bytes +
+                                     MOST_PAIRS * texts::POWER_TERM.most_bytes +
+                                     texts::PROMPT.most_bytes;
+// Each way put_answer writes an answer, at its longest, fits that reservation and the buffer.
+static_assert(texts::PRIME_ANSWER.most_bytes <= ANSWER_BYTES,
+              "a prime's answer, with the prompt, must fit the answer's reservation");
+static_assert(texts::PRODUCT.most_bytes +
+                      (MOST_PAIRS - 1) *
+                          std::max(texts::POWER_TERM.most_bytes, texts::TERM.most_bytes) +
+                      std::max(texts::LAST_POWER_ANSWER.most_bytes,
+                               texts::LAST_ANSWER.most_bytes) <=
+                  ANSWER_BYTES,
+              "a product of MOST_PAIRS terms, with the prompt, must fit the answer's "
+              "reservation");
+static_assert(ANSWER_BYTES <= BUFFER_BYTES && texts::BANNER.most_bytes <= BUFFER_BYTES &&
+                  texts::RANGE.most_bytes <= BUFFER_BYTES &&
+                  texts::CORRECTION.most_bytes <= BUFFER_BYTES &&
+                  texts::TOO_LARGE.most_bytes <= BUFFER_BYTES,
+              "each reservation must fit the output buffer");
+
+// Writes the answer to number, whose factorization is the count pairs of factors and
+// exponents, and the prompt after it, in one reservation.
 void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {
-    constexpr std::size_t MOST_BYTES = texts::PRODUCT.most_bytes +
-                                       MOST_PAIRS * texts::POWER_TERM.most_bytes +
-                                       texts::PROMPT.most_bytes;
     const auto pairs = static_cast<std::size_t>(count);
     assert(pairs >= 1 && pairs <= MOST_PAIRS);
-    static_assert(texts::PRIME_ANSWER.piece(0).empty() && texts::PRODUCT.piece(0).empty());
-    char* cursor = append_number(reserve(out, MOST_BYTES), number.value, number.digits);
+    static_assert(texts::PRIME_ANSWER.piece(0).empty() && texts::PRODUCT.piece(0).empty(),
+                  "an answer must start with its number, whose copy then lands in the room of "
+                  "the first value");
+    char* cursor = append_number(reserve(out, ANSWER_BYTES), number.value, number.digits);
     if (count < 2 && exponents[0] < 2) {
         commit(out, append_after_first<texts::PRIME_ANSWER>(cursor));
         return;
@@ -65,10 +94,9 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
                      factoring::Slots factors, factoring::Slots exponents,
                      const ReadInput& read_input, const WriteOutput& write_output) {
     std::array<char, BUFFER_BYTES> output_bytes;
-    std::array<char, BUFFER_BYTES> input_bytes;
+    InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
     InputBuffer in{input_bytes, read_input, out};
-    std::fill_n(input_bytes.begin(), READ_SLACK, END_MARK);
 
     put<texts::BANNER>(out);
     put<texts::RANGE>(out, {LARGEST});

@@ -7,14 +7,9 @@
 #include <cstdint>
 #include <span>
 
-namespace console {
+#include "platform.h"
 
-// Windows' text-mode convention: a Ctrl-Z character ends the input.
-#ifdef _WIN32
-inline constexpr bool CTRL_Z_ENDS_INPUT = true;
-#else
-inline constexpr bool CTRL_Z_ENDS_INPUT = false;
-#endif
+namespace console {
 
 // What a UTF-16 code unit above 127 becomes: neither white space nor a digit.
 inline constexpr char NOT_ASCII = '\x80';

@@ -16,9 +16,16 @@ int report_failure(const char* what, int error) {
     return 1;
 }
 
+// The buffer of --help's and --version's texts, each written in one reservation.
+constexpr std::size_t TEXT_BYTES = 2048;
+static_assert(console::texts::USAGE.most_bytes <= TEXT_BYTES,
+              "--help's text must fit the buffer it is written to");
+static_assert(console::texts::VERSION.most_bytes <= TEXT_BYTES,
+              "--version's text must fit the buffer it is written to");
+
 // Writes the text of --help or --version.
 console::Outcome write_text(console::Request request, const console::WriteOutput& write_output) {
-    std::array<char, 2048> bytes;
+    std::array<char, TEXT_BYTES> bytes;
     console::OutputBuffer out{bytes, write_output};
     if (request == console::Request::help) {
         console::put<console::texts::USAGE>(out);

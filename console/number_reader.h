@@ -1,7 +1,21 @@
 // Reads decimal integers from a byte source the way "%d" followed by one getchar() does,
 // without overflow and without buffering a token.
+//
+// That grammar is implemented twice: read_number_in_buffer, below, is the fast reader for a
+// token that lies whole within the buffer, and read_number_byte_by_byte, in number_reader.cpp,
+// reads any token, also one that crosses the end of the buffer, and takes every token the fast
+// one declines. Both read a "%d" and then discard the one character after it. The tests that
+// keep the two in step: the in-process Dialogue tests, chiefly
+// Dialogue.AReadMayEndAtEveryByteOfAToken (every token cut by a read at each of its bytes, so
+// that each reader takes it), Dialogue.TokensSplitAcrossReadsGiveTheSameAnswers and
+// Dialogue.AnyOtherByteAmongDigitsEndsTheNumberThere; and the fuzz target fuzz/dialogue_fuzz.cpp,
+// which runs each input once in a single read, once in reads of one byte (which only the
+// byte-by-byte reader takes) and once in reads split where the input says, requires the same
+// bytes from all three, and tells the two corrections apart.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,11 +39,28 @@ inline constexpr char END_MARK = '\0';
 
 // The bytes past the filled ones that reads leave alone and that hold END_MARK: as many as an
 // eight-byte load, or a copy of MAX_DECIMAL_CHARS bytes of a number's digits, that starts on a
-// filled byte may reach.
+// filled byte may reach. Each such load and copy states its need in a static_assert.
 inline constexpr std::size_t READ_SLACK = MAX_DECIMAL_CHARS;
 
+// The storage of an InputBuffer: READABLE bytes for the reads to fill, then the READ_SLACK
+// bytes after the last of them, so that the slack is there whatever a read fills.
+template <std::size_t READABLE>
+struct InputStorage {
+    static_assert(READABLE > 0, "a read needs room for at least one byte");
+    std::array<char, READABLE + READ_SLACK> bytes;  // seeded by the InputBuffer built on it
+};
+
 struct InputBuffer {
-    std::span<char> buffer;  // more than READ_SLACK bytes
+    // The only way to build one: on storage that carries its slack, which is seeded here, so
+    // that the reader meets END_MARK before the first read too.
+    template <std::size_t READABLE>
+    InputBuffer(InputStorage<READABLE>& storage, const ReadInput& source,
+                OutputBuffer& pending_output)
+        : buffer(storage.bytes), source(source), pending_output(pending_output) {
+        std::fill_n(buffer.begin(), READ_SLACK, END_MARK);
+    }
+
+    const std::span<char> buffer;  // the storage's bytes, the slack included
     const ReadInput& source;
     OutputBuffer& pending_output;  // flushed before each read, which may block
     std::size_t next = 0;
@@ -66,7 +97,7 @@ inline bool is_space(unsigned char c) {
     return c == ' ' || static_cast<unsigned>(c - '\t') < 5U;
 }
 
-// The digit at at, or a value above 9 for any other byte.
+// Returns the value of the digit at at, or a value above 9 where the byte there is not a digit.
 inline unsigned digit_at(const char* at) {
     return static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
 }
@@ -101,7 +132,10 @@ inline bool read_number_in_buffer(InputBuffer& in, NumberRead& read) {
     std::uint32_t value = digit_at(at);
     ++at;
     // Eight digits at once where there are as many, the eighth byte tested first, which rules
-    // out most short numbers in one comparison. The load stays within READ_SLACK.
+    // out most short numbers in one comparison.
+    static_assert(READ_SLACK >= sizeof(std::uint64_t) - 1,
+                  "the eight-byte load from a filled byte reaches up to seven bytes past it, "
+                  "which must lie within the filled bytes and the slack");
     if (std::uint64_t word = 0;
         digit_at(first + 7) <= 9 && all_digits(word = eight_bytes_at(first))) {
         value = eight_digits_value(word);

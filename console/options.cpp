@@ -2,16 +2,14 @@
 
 #include <string_view>
 
+#include "platform.h"
+
 namespace console {
 
 Request requested(std::span<char* const> arguments) {
     for (const std::string_view argument : arguments) {
-#ifdef _WIN32
-        if (argument == "/?") {
-            return Request::help;
-        }
-#endif
-        if (argument == "--help" || argument == "-h") {
+        if (argument == "--help" || argument == "-h" ||
+            (SLASH_QUESTION_ASKS_FOR_HELP && argument == "/?")) {
             return Request::help;
         }
         if (argument == "--version") {

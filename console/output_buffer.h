@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "decimal.h"
+#include "platform.h"
 
 namespace console {
 
@@ -26,13 +27,6 @@ struct OutputBuffer {
     std::size_t reserved = 0;  // the room the last reserve made, from used on
     bool failed = false;       // once set, nothing more is written
 };
-
-// The line end written for each newline of a text: Windows' text files end lines in CR LF.
-#ifdef _WIN32
-inline constexpr std::string_view LINE_END = "\r\n";
-#else
-inline constexpr std::string_view LINE_END = "\n";
-#endif
 
 // A printf-style text whose only conversions are VALUES times %d, split at compile time into
 // the fixed pieces around them, with each newline already turned into LINE_END.
@@ -103,8 +97,9 @@ consteval auto followed_by(const Format<VALUES, CAPACITY>& first,
 void flush(OutputBuffer& out);
 
 // Makes room for bytes more, flushing first if needed, and returns where they go. bytes is at
-// most the buffer's size: every text and answer is far smaller.
+// most the buffer's size, which the callers check at compile time for every text and answer.
 inline char* reserve(OutputBuffer& out, std::size_t bytes) {
+    assert(bytes <= out.buffer.size());
     if (out.buffer.size() - out.used < bytes) {
         flush(out);
     }

@@ -1,5 +1,6 @@
-// The one platform-specific piece: unbuffered reads of standard input and writes of standard
-// output.
+// Unbuffered reads of standard input and writes of standard output: the one piece whose code
+// differs by platform, since the system calls do. The conventions the rest of the program
+// follows on each platform (the line end, Ctrl-Z, /?) are constants in platform.h.
 #pragma once
 
 #include <cstddef>

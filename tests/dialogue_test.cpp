@@ -154,6 +154,33 @@ TEST(Dialogue, NumbersAroundEveryPowerOfTenKeepTheirDigits) {
     }
 }
 
+// The reader meets END_MARK before the first read too: an InputBuffer seeds its storage, so
+// that what the storage held before (here digits and blanks) is never read as a token.
+TEST(Dialogue, AFreshInputBufferReadsOnlyWhatIsRead) {
+    console::InputStorage<64> storage;
+    for (std::size_t i = 0; i < storage.bytes.size(); ++i) {
+        storage.bytes[i] = i % 3 == 2 ? ' ' : '1';
+    }
+    std::array<char, 256> output_bytes{};
+    const console::WriteOutput discard = [](std::span<const char>) { return true; };
+    console::OutputBuffer out{output_bytes, discard};
+    bool read = false;
+    const console::ReadInput read_input =
+        [&](std::span<char> buffer) -> std::optional<std::size_t> {
+        if (std::exchange(read, true)) {
+            return 0;
+        }
+        buffer[0] = '7';
+        buffer[1] = '\n';
+        return 2;
+    };
+    console::InputBuffer in{storage, read_input, out};
+    const console::NumberRead first = console::read_number(in);
+    EXPECT_EQ(first.reading, console::Reading::number);
+    EXPECT_EQ(first.value, 7);
+    EXPECT_EQ(console::read_number(in).reading, console::Reading::end_of_input);
+}
+
 TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
     const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
