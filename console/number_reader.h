@@ -80,8 +80,8 @@ enum class Reading {
 struct NumberRead {
     Reading reading;
     std::int32_t value;  // for Reading::number; values below -2147483648 become -2147483648
-    // Where the number was read within the buffer and has no sign and no leading zero: its
-    // digits there, value's decimal text, until the next read; else empty.
+    // Where the number was read within the buffer and has no sign and no leading zero, its
+    // digits there, which are value's decimal text, until the next read; else empty.
     std::string_view digits{};
 };
 
@@ -102,8 +102,8 @@ inline unsigned digit_at(const char* at) {
     return static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
 }
 
-// Whether a ten-digit number, of which value holds the residue modulo 2^32, is at most
-// 2^31 - 1: its last nine digits are value - leading x 10^9, also modulo 2^32.
+// Whether a ten-digit number, of which value holds the residue modulo 2^32 and leading the first
+// digit, is at most 2^31 - 1. Its last nine digits are value - leading x 10^9, also modulo 2^32.
 inline bool fits_in_31_bits(unsigned leading, std::uint32_t value) {
     const std::uint32_t rest = value - leading * 1'000'000'000U;
     return leading < 2 || (leading == 2 && rest <= 147'483'647U);

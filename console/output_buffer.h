@@ -73,8 +73,8 @@ consteval auto format(const char (&text)[SIZE]) {
     return result;
 }
 
-// first with the text of then, which has no values, appended to its last piece: the two are
-// then copied in one piece.
+// Returns first with the text of then, which has no values, appended to its last piece, so
+// that the two are copied as one piece.
 template <std::size_t VALUES, std::size_t CAPACITY, std::size_t THEN_CAPACITY>
 consteval auto followed_by(const Format<VALUES, CAPACITY>& first,
                            const Format<0, THEN_CAPACITY>& then) {
@@ -107,9 +107,9 @@ inline char* reserve(OutputBuffer& out, std::size_t bytes) {
     return out.buffer.data() + out.used;
 }
 
-// Takes what was written from reserve's result up to cursor into the buffer. The one place the
-// fill grows: in a build with assertions, it checks that the writing kept to the reservation
-// and to the buffer.
+// Takes what was written from reserve's result up to cursor into the buffer. This is the one
+// place where the fill grows: in a build with assertions, it checks that the writing kept to
+// the reservation and to the buffer.
 inline void commit(OutputBuffer& out, const char* cursor) {
     const auto filled = static_cast<std::size_t>(cursor - out.buffer.data());
     assert(filled >= out.used && filled - out.used <= out.reserved && filled <= out.buffer.size());
@@ -133,8 +133,8 @@ inline char* append_piece(char* cursor) {
     return cursor + PIECE.size();
 }
 
-// FORMAT from its piece FIRST on: each piece followed by the next of values, in decimal, then
-// the last piece.
+// Writes FORMAT from its piece FIRST on and returns the end: each piece followed by the next of
+// values, in decimal, then the last piece.
 template <const auto& FORMAT, std::size_t FIRST, std::size_t VALUES>
 inline char* append_from(char* cursor, const std::array<std::int32_t, VALUES>& values) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
