@@ -141,9 +141,12 @@ void check_answer(std::string_view line, std::int64_t n) {
 
 // The token at offset among the characters, for the messages.
 std::string_view token_at(std::string_view characters, std::size_t offset) {
-    const std::string_view rest = characters.substr(offset);
-    const auto end = std::find_if(rest.begin(), rest.end(), input_model::is_space);
-    return rest.substr(0, std::min<std::size_t>(static_cast<std::size_t>(end - rest.begin()), 40));
+    std::size_t end = offset;
+    while (end < characters.size() && end - offset < 40 &&
+           !input_model::is_space(characters[end])) {
+        ++end;
+    }
+    return characters.substr(offset, end - offset);
 }
 
 // Every line after the banner answers the next token of the model, until the output ends
@@ -156,7 +159,7 @@ void check_output(std::string_view characters, std::string_view output) {
     if (!output.empty() && output.back() != '\n') {
         fail("output does not end in a newline", output);
     }
-    for (const input_model::Token& token : input_model::tokens_of(std::string(characters))) {
+    for (const input_model::Token& token : input_model::tokens_of(characters)) {
         const std::string where = "the token at character " + std::to_string(token.offset) +
                                   ", \"" + printable(token_at(characters, token.offset)) + "\"";
         if (output.empty()) {
@@ -218,29 +221,26 @@ std::string dialogue_output(std::string_view input, const std::function<std::siz
 
 // The read sizes of the third run, drawn from the input's first two bytes, so that the fuzzer
 // varies them with the input: a linear congruential generator seeded with both gives each read
-// 1 to limit bytes, limit 16, 128, 1024 or 8192 by the first byte's two low bits. The ends of
-// the reads so fall anywhere in numbers and in the white space between them.
+// 1 to limit bytes, limit 16, 128, 1024 or 8192 by the two low bits of the bytes' exclusive or.
+// The ends of the reads so fall anywhere in numbers, in the white space between them and in
+// UTF-16 code units.
 class SplitReads {
   public:
     explicit SplitReads(std::string_view input) {
-        if (!input.empty()) {
-            const auto first = static_cast<unsigned char>(input[0]);
-            state_ = first;
-            limit_ = 16U << (3U * (first & 3U));
-        }
-        if (input.size() > 1) {
-            state_ |= std::uint32_t{static_cast<unsigned char>(input[1])} << 8U;
-        }
+        const unsigned first = input.empty() ? 0U : static_cast<unsigned char>(input[0]);
+        const unsigned second = input.size() < 2 ? 0U : static_cast<unsigned char>(input[1]);
+        state_ = first | second << 8U;
+        limit_ = 16U << (3U * ((first ^ second) & 3U));
     }
 
     std::size_t operator()() {
         state_ = state_ * 1664525U + 1013904223U;
-        return 1 + (state_ >> 8U) % limit_;
+        return 1 + (state_ >> 16U) % limit_;
     }
 
   private:
-    std::uint32_t state_ = 0;
-    std::uint32_t limit_ = 16;
+    std::uint32_t state_;
+    std::uint32_t limit_;
 };
 
 struct Run {
@@ -273,6 +273,9 @@ bool report_difference(const Run& a, const Run& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // Reads as large as the buffer: the whole input at once, within tools/fuzz.sh's -max_len.
+    // 1-byte reads leave every token to the byte-by-byte reader, since the reader of a token
+    // within the buffer gives up at the buffer's end.
     const Run whole{"a single read",
                     dialogue_output(input, [] { return std::numeric_limits<std::size_t>::max(); })};
     const Run bytes{"1-byte reads", dialogue_output(input, [] { return std::size_t{1}; })};

@@ -70,7 +70,7 @@ inline bool is_digit(char c) {
 // characters, each with the answer it draws. White space is skipped; a number is an optional
 // sign and digits, and the character after the digits is read with it, whatever it is; any
 // other token runs up to the next white space.
-inline std::vector<Token> tokens_of(const std::string& characters) {
+inline std::vector<Token> tokens_of(std::string_view characters) {
     std::vector<Token> tokens;
     std::size_t at = 0;
     for (;;) {
