@@ -1,5 +1,7 @@
-// libFuzzer target: the whole dialogue in-process on arbitrary input bytes, read in chunks of
-// varying size. It aborts unless the output is well formed and every answer is right.
+// libFuzzer target: the whole dialogue in-process on arbitrary input bytes, three times, with
+// reads of different sizes. It aborts unless the three outputs are the same byte for byte and
+// the output answers, in order and rightly, exactly the tokens an independent model of the
+// reading finds in the input.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -7,13 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "built_table.h"
 #include "dialogue.h"
 #include "factoring/factoring.h"
+#include "input_model.h"
 #include "reference_math.h"
 
 namespace {
@@ -27,11 +32,27 @@ constexpr std::string_view BANNER =
 constexpr std::string_view CORRECTION = "Please input zero to terminate, or a natural number > 1";
 constexpr std::string_view TOO_LARGE =
     "Please input zero to terminate, or a natural number up to 2147483647";
-constexpr std::string_view PROMPT = "Input zero or natural number";
+constexpr std::string_view PROMPT = "\nInput zero or natural number\n";
 
-[[noreturn]] void fail(const char* what, std::string_view line) {
-    static_cast<void>(std::fprintf(stderr, "dialogue_fuzz: %s: \"%.*s\"\n", what,
-                                   static_cast<int>(line.size()), line.data()));
+// text with every byte that is not printable ASCII written as \xNN, for the messages.
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= ' ' && byte < 127 && c != '\\') {
+            shown += c;
+        } else {
+            std::array<char, 8> escape{};
+            static_cast<void>(std::snprintf(escape.data(), escape.size(), "\\x%02X", byte));
+            shown += escape.data();
+        }
+    }
+    return shown;
+}
+
+[[noreturn]] void fail(const std::string& what, std::string_view line) {
+    static_cast<void>(
+        std::fprintf(stderr, "dialogue_fuzz: %s: \"%s\"\n", what.c_str(), printable(line).c_str()));
     std::abort();
 }
 
@@ -99,52 +120,38 @@ std::int64_t check_product(std::string_view line, std::size_t equals) {
     return n;
 }
 
-// Each answered number must be, in order, the value of a maximal run of digits in the input:
-// an answer to a number that was never typed (a wrapped or misread one) fails.
-struct DigitRuns {
-    std::string_view input;
-    std::size_t next = 0;
-};
-
-void expect_next_run(DigitRuns& runs, std::int64_t n, std::string_view line) {
-    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-    while (runs.next < runs.input.size()) {
-        if (!is_digit(runs.input[runs.next])) {
-            ++runs.next;
-            continue;
+// Checks that line is a right answer to n: "n is a prime" for a prime, else its factorization.
+void check_answer(std::string_view line, std::int64_t n) {
+    constexpr std::string_view is_prime = " is a prime";
+    std::int64_t answered = 0;
+    if (line.ends_with(is_prime)) {
+        answered = parse_number(line.substr(0, line.size() - is_prime.size()), line);
+        if (!reference::is_prime(answered)) {
+            fail("not a prime", line);
         }
-        std::int64_t value = 0;
-        for (; runs.next < runs.input.size() && is_digit(runs.input[runs.next]); ++runs.next) {
-            value = std::min<std::int64_t>(value * 10 + (runs.input[runs.next] - '0'),
-                                           std::int64_t{1} << 40);
-        }
-        if (value == n) {
-            return;
-        }
+    } else if (const std::size_t equals = line.find("  =  "); equals != std::string_view::npos) {
+        answered = check_product(line, equals);
+    } else {
+        fail("not an answer, where " + std::to_string(n) + " is to be answered", line);
     }
-    fail("answer to a number that is not in the input", line);
+    if (answered != n) {
+        fail("an answer to another number than " + std::to_string(n), line);
+    }
 }
 
-// The characters of input as the numbers are read from them: after a UTF-16 byte order mark
-// one per code unit, a unit beyond ASCII as a character that is no digit.
-std::string characters_of(std::string_view input) {
-    const bool little = input.starts_with("\xFF\xFE");
-    if (!little && !input.starts_with("\xFE\xFF")) {
-        return std::string(input);
+// The token at offset among the characters, for the messages.
+std::string_view token_at(std::string_view characters, std::size_t offset) {
+    std::size_t end = offset;
+    while (end < characters.size() && end - offset < 40 &&
+           !input_model::is_space(characters[end])) {
+        ++end;
     }
-    std::string characters;
-    for (std::size_t i = 2; i + 1 < input.size(); i += 2) {
-        const auto low = static_cast<unsigned char>(input[little ? i : i + 1]);
-        const auto high = static_cast<unsigned char>(input[little ? i + 1 : i]);
-        characters += high == 0 && low < 128 ? static_cast<char>(low) : '?';
-    }
-    return characters;
+    return characters.substr(offset, end - offset);
 }
 
-// Every line after the banner is a correction, or an answer followed by "" and the prompt.
-void check_output(std::string_view input, std::string_view output) {
-    const std::string characters = characters_of(input);
-    DigitRuns runs{characters};
+// Every line after the banner answers the next token of the model, until the output ends
+// where the tokens do.
+void check_output(std::string_view characters, std::string_view output) {
     if (output.substr(0, BANNER.size()) != BANNER) {
         fail("banner missing", output.substr(0, BANNER.size()));
     }
@@ -152,49 +159,50 @@ void check_output(std::string_view input, std::string_view output) {
     if (!output.empty() && output.back() != '\n') {
         fail("output does not end in a newline", output);
     }
-    while (!output.empty()) {
+    for (const input_model::Token& token : input_model::tokens_of(characters)) {
+        const std::string where = "the token at character " + std::to_string(token.offset) +
+                                  ", \"" + printable(token_at(characters, token.offset)) + "\"";
+        if (output.empty()) {
+            fail("output ends before the answer to " + where, "");
+        }
         const std::string_view line = output.substr(0, output.find('\n'));
         output.remove_prefix(line.size() + 1);
-        if (line == CORRECTION || line == TOO_LARGE) {
-            continue;
+        switch (token.answer) {
+            case input_model::Answer::correction:
+                if (line != CORRECTION) {
+                    fail("not the correction \"> 1\" for " + where, line);
+                }
+                break;
+            case input_model::Answer::too_large:
+                if (line != TOO_LARGE) {
+                    fail("not the correction \"up to 2147483647\" for " + where, line);
+                }
+                break;
+            case input_model::Answer::number:
+                check_answer(line, token.value);
+                if (!output.starts_with(PROMPT)) {
+                    fail("answer not followed by the prompt", line);
+                }
+                output.remove_prefix(PROMPT.size());
+                break;
         }
-        constexpr std::string_view is_prime = " is a prime";
-        const std::size_t equals = line.find("  =  ");
-        if (line.size() > is_prime.size() &&
-            line.substr(line.size() - is_prime.size()) == is_prime) {
-            const std::int64_t n =
-                parse_number(line.substr(0, line.size() - is_prime.size()), line);
-            if (!reference::is_prime(n)) {
-                fail("not a prime", line);
-            }
-            expect_next_run(runs, n, line);
-        } else if (equals != std::string_view::npos) {
-            expect_next_run(runs, check_product(line, equals), line);
-        } else {
-            fail("not a text of the dialogue", line);
-        }
-        const std::string prompt = "\n" + std::string(PROMPT) + "\n";
-        if (output.substr(0, prompt.size()) != prompt) {
-            fail("answer not followed by the prompt", line);
-        }
-        output.remove_prefix(prompt.size());
+    }
+    if (!output.empty()) {
+        fail("output after the last token, or after 0", output.substr(0, output.find('\n')));
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// The output of the dialogue on input, read in reads of the sizes read_size gives in turn,
+// each also at most what the buffer takes and what is left.
+std::string dialogue_output(std::string_view input, const std::function<std::size_t()>& read_size) {
     const testing_support::BuiltTable& table = testing_support::built_table();
     Slots factors{};
     Slots exponents{};
-    constexpr std::array<std::size_t, 6> chunks = {1, 7, 2, 4096, 3, 64};
     std::size_t offset = 0;
-    std::size_t reads = 0;
     const console::ReadInput read_input = [&](std::span<char> buffer) {
-        const std::size_t chunk =
-            std::min({chunks[reads++ % chunks.size()], buffer.size(), size - offset});
+        const std::size_t chunk = std::min({read_size(), buffer.size(), input.size() - offset});
         if (chunk > 0) {
-            std::memcpy(buffer.data(), data + offset, chunk);
+            std::memcpy(buffer.data(), input.data() + offset, chunk);
         }
         offset += chunk;
         return chunk;
@@ -206,8 +214,76 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     if (console::Outcome::finished != console::run_dialogue(table.primes, table.divisors, factors,
                                                             exponents, read_input, write_output)) {
-        fail("a sink that never fails reported a failure", "");
+        fail("a source and a sink that never fail, and a failure reported", "");
     }
-    check_output(std::string_view(reinterpret_cast<const char*>(data), size), output);
+    return output;
+}
+
+// The read sizes of the third run, drawn from the input's first two bytes, so that the fuzzer
+// varies them with the input: a linear congruential generator seeded with both gives each read
+// 1 to limit bytes, limit 16, 128, 1024 or 8192 by the two low bits of the bytes' exclusive or.
+// The ends of the reads so fall anywhere in numbers, in the white space between them and in
+// UTF-16 code units.
+class SplitReads {
+  public:
+    explicit SplitReads(std::string_view input) {
+        const unsigned first = input.empty() ? 0U : static_cast<unsigned char>(input[0]);
+        const unsigned second = input.size() < 2 ? 0U : static_cast<unsigned char>(input[1]);
+        state_ = first | second << 8U;
+        limit_ = 16U << (3U * ((first ^ second) & 3U));
+    }
+
+    std::size_t operator()() {
+        state_ = state_ * 1664525U + 1013904223U;
+        return 1 + (state_ >> 16U) % limit_;
+    }
+
+  private:
+    std::uint32_t state_;
+    std::uint32_t limit_;
+};
+
+struct Run {
+    const char* name;
+    std::string output;
+};
+
+// Whether the two outputs differ; if so, says so with the first offset where they do.
+bool report_difference(const Run& a, const Run& b) {
+    const auto [at_a, at_b] =
+        std::mismatch(a.output.begin(), a.output.end(), b.output.begin(), b.output.end());
+    if (at_a == a.output.end() && at_b == b.output.end()) {
+        return false;
+    }
+    const auto offset = static_cast<std::size_t>(at_a - a.output.begin());
+    // The line each output has at the difference.
+    const auto line_at = [offset](std::string_view output) {
+        const std::size_t newline = output.substr(0, offset).rfind('\n');
+        const std::size_t begin = newline == std::string_view::npos ? 0 : newline + 1;
+        return printable(output.substr(begin, output.find('\n', offset) - begin));
+    };
+    static_cast<void>(std::fprintf(
+        stderr,
+        "dialogue_fuzz: the outputs of %s and of %s differ from offset %zu: \"%s\" and \"%s\"\n",
+        a.name, b.name, offset, line_at(a.output).c_str(), line_at(b.output).c_str()));
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // Reads as large as the buffer: the whole input at once, within tools/fuzz.sh's -max_len.
+    // 1-byte reads leave every token to the byte-by-byte reader, since the reader of a token
+    // within the buffer gives up at the buffer's end.
+    const Run whole{"a single read",
+                    dialogue_output(input, [] { return std::numeric_limits<std::size_t>::max(); })};
+    const Run bytes{"1-byte reads", dialogue_output(input, [] { return std::size_t{1}; })};
+    const Run split{"split reads", dialogue_output(input, SplitReads(input))};
+    const bool bytes_differ = report_difference(whole, bytes);
+    if (report_difference(whole, split) || bytes_differ) {
+        std::abort();
+    }
+    check_output(input_model::characters_of(input), whole.output);
     return 0;
 }
