@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "factoring/factoring.h"
+#include "path_test.h"
 #include "paths_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -123,6 +124,10 @@ bool row_runs_here(const PathRow& row) {
     return runs;
 }
 
+// Asked during static initialisation, which may come before the library's own: the choice
+// must be the same as later.
+const Path CHOSEN_AT_STATIC_INITIALISATION = factoring::chosen_path();
+
 // The paths that run and the one chosen, as the table and the CPU imply them; under an emulated
 // CPU, PRIME_FACTORS_EXPECTED_PATHS also names them as the table's row of that CPU does.
 TEST(CpuPaths, TheCpuDecidesWhichPathsRunAndWhichIsChosen) {
@@ -148,6 +153,7 @@ TEST(CpuPaths, TheCpuDecidesWhichPathsRunAndWhichIsChosen) {
     }
     ASSERT_TRUE(expected_choice.has_value());
     EXPECT_EQ(factoring::chosen_path(), *expected_choice);
+    EXPECT_EQ(CHOSEN_AT_STATIC_INITIALISATION, *expected_choice);
     // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any thread of the test starts
     if (const char* emulated = std::getenv("PRIME_FACTORS_EXPECTED_PATHS")) {
         EXPECT_EQ(expected_runs, emulated) << "the CPU's flags";
