@@ -89,8 +89,11 @@ static inline void finish_table(Slots primes, DivisorTable& divisors) {
 }
 
 // p | m  <=>  m * inverse (mod 2^32) <= limit, for the odd prime p of slot and any 32-bit m
-// (Granlund & Montgomery 1994, section 9; Lemire, Kaser & Kurz 2019, "Faster remainder by
-// direct computation").
+// (Granlund & Montgomery 1994, section 9). Lemire, Kaser & Kurz's test (2019, "Faster
+// remainder by direct computation") is another: m * M (mod 2^64) <= M - 1 with
+// M = ceil(2^64 / p) asks whether the fraction of m / p in fixed point is below 1 / p; it takes
+// any p but 64-bit products, where this one takes 32-bit products, odd p only, and gives the
+// quotient m / p of a hit as well, which divide_out uses.
 static inline bool divides(const DivisorTable& divisors, std::size_t slot, std::uint32_t m) {
     return m * divisors.inverse[slot] <= divisors.limit[slot];
 }

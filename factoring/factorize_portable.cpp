@@ -25,6 +25,11 @@ std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors,
         for (std::size_t lane = 0; lane < STEP; ++lane) {
             any |= divides(divisors, slot + lane, rest);
         }
+        // Not the vector walks' hit mask and divide_out_hits: counted under callgrind
+        // (bench/path_instructions.py, GCC 12, x86-64), a mask built on every step took 4806
+        // instructions per random 31-bit number instead of 3631, and one built only on a step
+        // with a hit 4063: GCC then keeps each lane's comparison for the mask, and a step
+        // without a hit takes more instructions.
         if (any) {
             for (std::size_t lane = 0; lane < STEP; ++lane) {
                 if (divides(divisors, slot + lane, walk.rest)) {

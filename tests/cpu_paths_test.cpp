@@ -1,7 +1,19 @@
-// The paths this CPU implies, read from the CPU itself rather than from the code under test.
+// The paths this CPU implies, read from the CPU itself (cpuid and xgetbv) and from the table of
+// paths (factoring/paths.txt) rather than from the code under test. Every path of PATHS must
+// have its row in the table, and every CPU flag a row needs its check here: a new path without
+// them fails instead of passing unchecked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "factoring/factoring.h"
+#include "path_test.h"
+#include "paths_table.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -10,6 +22,16 @@
 namespace {
 
 using factoring::Path;
+
+#if defined(__x86_64__)
+constexpr std::string_view ARCHITECTURE = "x86_64";
+#elif defined(__i386__)
+constexpr std::string_view ARCHITECTURE = "i686";
+#elif defined(__aarch64__)
+constexpr std::string_view ARCHITECTURE = "aarch64";
+#else
+constexpr std::string_view ARCHITECTURE = "other";
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the CPU has AVX2 and the operating system saves the YMM registers (XGETBV reports
@@ -33,24 +55,113 @@ bool cpu_has_avx2() {
 }
 #endif
 
-// GCC and clang build the AVX2 path for every x86 target, and NEON for every AArch64 one.
-TEST(CpuPaths, TheCpuDecidesWhichPathsRunAndWhichIsChosen) {
-    EXPECT_TRUE(factoring::path_runs_here(Path::portable));
+// Whether the CPU has the flag, named as /proc/cpuinfo names it; nothing for a flag without a
+// check here.
+std::optional<bool> cpu_has(std::string_view flag) {
 #if defined(__x86_64__) || defined(__i386__)
-    const bool avx2 = cpu_has_avx2();
-    RecordProperty("cpu_has_avx2", avx2 ? "yes" : "no");
-    EXPECT_EQ(factoring::path_runs_here(Path::avx2), avx2);
-    EXPECT_FALSE(factoring::path_runs_here(Path::neon));
-    EXPECT_EQ(factoring::chosen_path(), avx2 ? Path::avx2 : Path::portable);
-#elif defined(__aarch64__)
-    EXPECT_TRUE(factoring::path_runs_here(Path::neon));
-    EXPECT_FALSE(factoring::path_runs_here(Path::avx2));
-    EXPECT_EQ(factoring::chosen_path(), Path::neon);
-#else
-    EXPECT_FALSE(factoring::path_runs_here(Path::avx2));
-    EXPECT_FALSE(factoring::path_runs_here(Path::neon));
-    EXPECT_EQ(factoring::chosen_path(), Path::portable);
+    if (flag == "avx2") {
+        return cpu_has_avx2();
+    }
 #endif
+    static_cast<void>(flag);
+    return std::nullopt;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+struct PathRow {
+    std::string name;
+    std::string architectures;
+    std::string needs;
+};
+
+std::vector<PathRow> path_rows() {
+    std::vector<PathRow> rows;
+    std::istringstream table{std::string(testing_support::PATHS_TABLE)};
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string kind;
+        PathRow row;
+        if (fields >> kind >> row.name >> row.architectures >> row.needs && kind == "path") {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+// Whether the row's path is built for this architecture and the CPU has every flag it needs;
+// a failure where a flag has no check.
+bool row_runs_here(const PathRow& row) {
+    if (row.architectures != "any") {
+        bool built_here = false;
+        for (const std::string& architecture : split(row.architectures, ',')) {
+            built_here = built_here || architecture == ARCHITECTURE;
+        }
+        if (!built_here) {
+            return false;
+        }
+    }
+    if (row.needs == "always") {
+        return true;
+    }
+    bool runs = true;
+    for (const std::string& flag : split(row.needs, ',')) {
+        const std::optional<bool> has = cpu_has(flag);
+        if (!has) {
+            ADD_FAILURE() << "the path " << row.name << " needs the CPU flag " << flag
+                          << ", which cpu_paths_test.cpp has no check of";
+            return false;
+        }
+        runs = runs && *has;
+    }
+    return runs;
+}
+
+// Asked during static initialisation, which may come before the library's own: the choice
+// must be the same as later.
+const Path CHOSEN_AT_STATIC_INITIALISATION = factoring::chosen_path();
+
+// The paths that run and the one chosen, as the table and the CPU imply them; under an emulated
+// CPU, PRIME_FACTORS_EXPECTED_PATHS also names them as the table's row of that CPU does.
+TEST(CpuPaths, TheCpuDecidesWhichPathsRunAndWhichIsChosen) {
+    const std::vector<PathRow> rows = path_rows();
+    ASSERT_EQ(rows.size(), factoring::PATHS.size()) << "factoring/paths.txt has a row per path";
+    std::string expected_runs;
+    std::string library_runs;
+    std::optional<Path> expected_choice;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Path path = factoring::PATHS[i];
+        const std::string name(factoring::path_name(path));
+        ASSERT_EQ(rows[i].name, name) << "the table lists the paths in the order of PATHS";
+        const bool runs = row_runs_here(rows[i]);
+        EXPECT_EQ(factoring::path_runs_here(path), runs) << name;
+        RecordProperty("runs_" + name, runs ? "yes" : "no");
+        if (runs) {
+            expected_runs += (expected_runs.empty() ? "" : ",") + name;
+            expected_choice = path;
+        }
+        if (factoring::path_runs_here(path)) {
+            library_runs += (library_runs.empty() ? "" : ",") + name;
+        }
+    }
+    ASSERT_TRUE(expected_choice.has_value());
+    EXPECT_EQ(factoring::chosen_path(), *expected_choice);
+    EXPECT_EQ(CHOSEN_AT_STATIC_INITIALISATION, *expected_choice);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any thread of the test starts
+    if (const char* emulated = std::getenv("PRIME_FACTORS_EXPECTED_PATHS")) {
+        EXPECT_EQ(expected_runs, emulated) << "the CPU's flags";
+        EXPECT_EQ(library_runs, emulated) << "the library's paths";
+        const std::vector<std::string> named = split(emulated, ',');
+        ASSERT_FALSE(named.empty());
+        EXPECT_EQ(factoring::path_name(factoring::chosen_path()), named.back());
+    }
 }
 
 }  // namespace

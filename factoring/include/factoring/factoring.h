@@ -32,7 +32,8 @@ struct DivisorTable {
 };
 
 // The ways the table is built and factorize tests its primes. Every path gives the same
-// table and the same lists.
+// table and the same lists. PATHS lists them from the slowest, in the order of their table,
+// factoring/paths.txt: the architectures each is built for and the CPU flags it needs.
 enum class Path : std::uint8_t {
     portable,  // one candidate at a time, 4 primes per step; any CPU
     avx2,      // 16 wheel candidates at a time, 32 primes per step; x86 CPUs with AVX2
@@ -45,7 +46,8 @@ std::string_view path_name(Path path);
 // Whether this build has path and this CPU can run it.
 bool path_runs_here(Path path);
 
-// The path taken on this CPU: the fastest one that runs here.
+// The path taken on this CPU: the fastest one that runs here, the last of PATHS. Fixed on the
+// first call, which may come from a static initialiser.
 Path chosen_path();
 
 // Fills primes with the 4792 primes whose square is at most 2147483647, ascending, then a 0,

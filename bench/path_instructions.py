@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Instructions of each path's table build and walk, counted by callgrind through the library's
+explicit choice of path: the cost of every path that runs here, not only the one the program
+takes.
+
+Usage: bench/path_instructions.py [PROGRAM] [--limits FILE]
+  PROGRAM defaults to build/release/bench/path_instructions; it is run, not built.
+  --limits FILE: fail (exit 1) where a figure exceeds its limit in FILE, whose lines are
+  "NAME LIMIT" (NAME as printed: PATH.table, PATH.random, PATH.primes, PATH.small; # starts a
+  comment), and where a figure measured here has no limit there.
+
+The paths are those of factoring/paths.txt that this machine's architecture builds and its CPU
+flags run (tools/paths.py); each must run. PATH.table is the instructions of one table build;
+the others are per number of bench/path_instructions.cpp's walks: 4096 random numbers in
+[2, 2^31 - 1], the 64 largest primes below 2^31, 4096 random numbers in [2, 1000]. Only the
+library's call counts (callgrind's --toggle-collect); the walks' table is built uncounted.
+Each walk must give the same checksum on every path. Needs valgrind.
+"""
+
+import argparse
+import os
+import platform
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+import paths  # noqa: E402  (tools/paths.py)
+
+WORK = (("table", "factoring::build_prime_table(factoring::Path,*", 1),
+        ("random", "factoring::factorize(factoring::Path,*", 4096),
+        ("primes", "factoring::factorize(factoring::Path,*", 64),
+        ("small", "factoring::factorize(factoring::Path,*", 4096))
+
+
+def count(program, path, what, function, work):
+    """The instructions inside function during one run, and what the run printed."""
+    out = os.path.join(work, "callgrind.out")
+    run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                          f"--toggle-collect={function}", program, path, what],
+                         capture_output=True, text=True, check=False)
+    if run.returncode != 0:
+        sys.exit(f"{program} {path} {what} failed ({run.returncode}): {run.stderr.strip()}")
+    with open(out, encoding="utf-8") as f:
+        totals = re.search(r"^(?:totals|summary): (\d+)", f.read(), re.M)
+    return int(totals.group(1)), run.stdout.strip()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program", nargs="?",
+                        default=os.path.join(HERE, "..", "build", "release", "bench",
+                                             "path_instructions"))
+    parser.add_argument("--limits")
+    args = parser.parse_args()
+    here = paths.expected(platform.machine(), paths.cpu_flags()).split(", ")
+    figures = {}
+    printed = {}
+    print(f"{'path':<10} {'table':>12} {'random/number':>14} {'primes/number':>14} "
+          f"{'small/number':>13}")
+    with tempfile.TemporaryDirectory() as work:
+        for path in here:
+            row = []
+            for what, function, numbers in WORK:
+                instructions, output = count(args.program, path, what, function, work)
+                figures[f"{path}.{what}"] = instructions / numbers
+                printed.setdefault(what, {})[path] = output
+                row.append(instructions / numbers)
+            print(f"{path:<10} {row[0]:12,.0f} {row[1]:14.0f} {row[2]:14.0f} {row[3]:13.0f}")
+    failed = []
+    for what, outputs in printed.items():
+        if len(set(outputs.values())) != 1:
+            failed.append(f"{what}: the paths disagree: {outputs}")
+    if args.limits:
+        limits = {}
+        with open(args.limits, encoding="utf-8") as f:
+            for line in f:
+                fields = line.split("#")[0].split()
+                if len(fields) == 2:
+                    limits[fields[0]] = float(fields[1])
+        for name, figure in figures.items():
+            if name not in limits:
+                failed.append(f"{name}: no limit in {args.limits}")
+            elif figure > limits[name]:
+                failed.append(f"over the limit: {name}: {figure:,.0f} > {limits[name]:,.0f}")
+        unchecked = sorted(set(limits) - set(figures))
+        if unchecked:
+            print(f"not run on this CPU, not checked: {', '.join(unchecked)}")
+    for line in failed:
+        print(line)
+    if args.limits:
+        print(f"{len(failed)} figures over their limits or without one in {args.limits}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,83 @@
+# The table of paths, factoring/paths.txt, as the build and the tests read it: which paths
+# this architecture builds, which of them a CPU with given flags runs, and the emulated CPUs
+# with the paths each must find.
+#
+#   PRIME_FACTORS_ARCHITECTURE   this build's architecture as the table names it
+#   prime_factors_paths(OUT)     the names of the paths built here, in the table's order
+#   prime_factors_expected_paths(FLAGS OUT)
+#                                "portable, avx2": the paths a CPU with FLAGS (a list of
+#                                /proc/cpuinfo flags) runs, as the verifier reports them
+#   prime_factors_emulated_cpus(OUT)
+#                                the emulated CPUs of this architecture, each "QEMU_CPU|RUNS"
+set(PRIME_FACTORS_PATHS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../factoring/paths.txt)
+cmake_path(NORMAL_PATH PRIME_FACTORS_PATHS_TABLE)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PRIME_FACTORS_PATHS_TABLE})
+file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_path_rows REGEX "^path[ \t]")
+file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_cpu_rows REGEX "^cpu[ \t]")
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(PRIME_FACTORS_ARCHITECTURE x86_64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  set(PRIME_FACTORS_ARCHITECTURE i686)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(PRIME_FACTORS_ARCHITECTURE aarch64)
+else()
+  set(PRIME_FACTORS_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+# The fields of a row, which whitespace separates; a comma-separated field becomes a list.
+macro(prime_factors_row_fields row)
+  string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+  list(GET fields 1 field_1)
+  list(GET fields 2 field_2)
+  list(GET fields 3 field_3)
+endmacro()
+
+function(prime_factors_paths out)
+  set(names "")
+  foreach(row IN LISTS prime_factors_path_rows)
+    prime_factors_row_fields("${row}")
+    string(REPLACE "," ";" architectures "${field_2}")
+    if(field_2 STREQUAL "any" OR PRIME_FACTORS_ARCHITECTURE IN_LIST architectures)
+      list(APPEND names ${field_1})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+function(prime_factors_expected_paths flags out)
+  set(runs "")
+  foreach(row IN LISTS prime_factors_path_rows)
+    prime_factors_row_fields("${row}")
+    string(REPLACE "," ";" architectures "${field_2}")
+    if(NOT (field_2 STREQUAL "any" OR PRIME_FACTORS_ARCHITECTURE IN_LIST architectures))
+      continue()
+    endif()
+    set(has_all TRUE)
+    if(NOT field_3 STREQUAL "always")
+      string(REPLACE "," ";" needs "${field_3}")
+      foreach(flag IN LISTS needs)
+        if(NOT flag IN_LIST flags)
+          set(has_all FALSE)
+        endif()
+      endforeach()
+    endif()
+    if(has_all)
+      list(APPEND runs ${field_1})
+    endif()
+  endforeach()
+  list(JOIN runs ", " text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(prime_factors_emulated_cpus out)
+  set(cpus "")
+  foreach(row IN LISTS prime_factors_cpu_rows)
+    prime_factors_row_fields("${row}")
+    if(field_1 STREQUAL PRIME_FACTORS_ARCHITECTURE)
+      list(APPEND cpus "${field_2}|${field_3}")
+    endif()
+  endforeach()
+  set(${out} ${cpus} PARENT_SCOPE)
+endfunction()
