@@ -66,5 +66,6 @@ function(prime_factors_release_date changelog_md result)
       return()
     endif()
   endforeach()
-  message(FATAL_ERROR "${changelog_md} has no release heading \"## VERSION (YYYY-MM-DD HH:MM UTC)\"")
+  message(FATAL_ERROR
+          "${changelog_md} has no release heading \"## VERSION (YYYY-MM-DD HH:MM UTC)\"")
 endfunction()

@@ -10,8 +10,8 @@ set(fixture ${CMAKE_CURRENT_LIST_DIR}/changelog)
 prime_factors_debian_changelog(${fixture}/unreleased.changelog "Maintainer <m@example.org>" made)
 file(READ ${fixture}/unreleased.debian expected)
 if(NOT made STREQUAL expected)
-  message(FATAL_ERROR "The Debian changelog of unreleased.changelog differs from unreleased.debian:\n"
-                      "${made}")
+  message(FATAL_ERROR
+          "The Debian changelog of unreleased.changelog differs from unreleased.debian:\n${made}")
 endif()
 
 prime_factors_release_date(${fixture}/unreleased.changelog date)
