@@ -323,8 +323,9 @@ def suite_man(args, program, failures):
 # Versions and dates.
 
 def markdown_files(root):
-    listed = subprocess.run(["git", "-C", root, "ls-files", "*.md"], capture_output=True,
-                            text=True)
+    # The files in git, and new ones not yet added that git does not ignore.
+    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
+                             "--exclude-standard", "*.md"], capture_output=True, text=True)
     if listed.returncode == 0 and listed.stdout:
         return listed.stdout.split()
     found = []
