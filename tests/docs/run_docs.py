@@ -105,13 +105,17 @@ class Program:
         process = subprocess.Popen(self.command + arguments, stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            stdout, stderr = process.communicate(timeout=TIMEOUT)
-            return process.returncode, stdout, stderr
+            # Standard input stays open; the texts fit in the pipes, so the program can end
+            # before they are read.
+            status = process.wait(timeout=TIMEOUT)
+            return status, process.stdout.read(), process.stderr.read()
         except subprocess.TimeoutExpired:
             return None
         finally:
             process.kill()
             process.wait()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                stream.close()
 
     def shell(self, command):
         environment = dict(os.environ, PATH=self.folder.name + os.pathsep + os.environ["PATH"])
