@@ -31,7 +31,7 @@ inline constexpr auto LAST_ANSWER = followed_by(LAST_TERM, PROMPT);
 inline constexpr auto VERSION = format<0>("prime-factors " PRIME_FACTORS_VERSION "\n");
 
 inline constexpr auto USAGE = format<0>(
-    "Usage: prime-factors [--help | --version]\n"
+    "Usage: prime-factors [-h | --help | --version]\n"
     "\n"
     "Reads natural numbers from standard input, one at a time, and answers each with its\n"
     "prime factorization as a product of prime powers, such as \"360  =  2^3 x 3^2 x 5\", or\n"

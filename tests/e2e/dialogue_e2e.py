@@ -346,7 +346,7 @@ def suite_options(program, newline, failures):
         texts[option] = stdout
     usage = texts.get("--help", b"")
     failures.check("--help text",
-                   usage.startswith(b"Usage: prime-factors [--help | --version]" + newline)
+                   usage.startswith(b"Usage: prime-factors [-h | --help | --version]" + newline)
                    and b"2147483647" in usage and b"Exit status" in usage
                    and b"\n" not in usage.replace(newline, b""), repr(usage[:200]))
     for option in help_options[1:]:

@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Runs what the README and the man page show against the built program and compares it byte
+for byte, and checks that no version or date is written by hand where the build knows it.
+
+Usage: run_docs.py readme --root ROOT --version VERSION [--newline lf|crlf] -- PROGRAM [ARGS...]
+       run_docs.py man --root ROOT --version VERSION --man PAGE --groff GROFF
+                       [--newline lf|crlf] -- PROGRAM [ARGS...]
+       run_docs.py versions --root ROOT --version VERSION --man PAGE
+
+readme runs the README's session (the lines that are only a number are the terminal's echo:
+they are the input, every other line the output), every row of the input table (each example
+in backticks in the input column typed alone, at the end of the input; the answer column's
+backticked lines written, each factorization and prime followed by the prompt), every row of
+the options table (the exit status it names, and the backticked output or the output shown
+for `$ prime-factors OPTION`; an option that starts with "/" only in the Windows program), and
+every ```console block: each line that starts with "$ " is a command run by bash with
+`prime-factors` the program under test, the lines up to the next command its output. A block
+whose info string is "console linux" is run only for the Linux program.
+
+man runs the EXAMPLES of the configured man page (its .EX/.EE blocks, in the same form as the
+console blocks), and holds the man page's SYNOPSIS and OPTIONS, as groff renders them,
+together with the usage line and the options of --help and the README's options table.
+
+versions checks every Markdown file in git and the man page's source: a version-like string
+is three dot-separated numbers that are not part of a longer dotted number (the pattern
+VERSION_LIKE below, so "GCC 12" and "CMake 3.25" are none), and each one must be the project
+version, stand in CHANGELOG.md, or stand in a table marked as history (a line
+`<!-- history -->` directly above its first row). The configured man page's date must be the
+newest release's in CHANGELOG.md, and the source's date a variable of the build.
+
+With --newline crlf every expected newline of the program is CR LF, as the Windows program
+writes it. VERSION in the docs stands for the project version.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import stat
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
+PROMPT = "\nInput zero or natural number\n"
+TYPED = re.compile(r"^[+-]?\d+$")
+VERSION_LIKE = re.compile(r"(?<![\d.])\d+\.\d+\.\d+(?!\.?\d)")
+HISTORY_MARKER = "<!-- history -->"
+RELEASE_HEADING = re.compile(r"^## (\d+\.\d+\.\d+) \((\d{4}-\d{2}-\d{2}) [0-9:]+ UTC\)$",
+                             re.MULTILINE)
+OPTION = re.compile(r"(?<![\w-])(--?[a-z][\w-]*|/\?)")
+
+
+class Failures:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f"FAIL {name}: {detail}")
+
+    def finish(self):
+        print(f"{self.passed} passed, {self.failed} failed")
+        return 0 if self.failed == 0 and self.passed > 0 else 1
+
+
+def difference(got, expected):
+    """Where two outputs first differ, shown around that place."""
+    at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+              min(len(got), len(expected)))
+    start = max(at - 40, 0)
+    return f"differs at byte {at}: got {got[start:at + 80]!r}, expected {expected[start:at + 80]!r}"
+
+
+class Program:
+    """The program under test, and a folder holding a `prime-factors` that runs it (under its
+    emulator), for the docs' shell commands."""
+
+    def __init__(self, command, newline, version):
+        self.command = command
+        self.newline = newline
+        self.windows = newline == b"\r\n"
+        self.version = version
+        self.folder = tempfile.TemporaryDirectory()
+        wrapper = os.path.join(self.folder.name, "prime-factors")
+        with open(wrapper, "w", encoding="utf-8") as f:
+            f.write(f"#!/bin/sh\nexec {shlex.join(command)} \"$@\"\n")
+        os.chmod(wrapper, stat.S_IRWXU)
+
+    def expected(self, text):
+        """The bytes the program writes for a text the docs show."""
+        return text.replace("VERSION", self.version).encode().replace(b"\n", self.newline)
+
+    def run(self, arguments, data):
+        return subprocess.run(self.command + arguments, input=data, capture_output=True,
+                              timeout=TIMEOUT)
+
+    def run_without_input(self, arguments):
+        """Runs the program with an input that never ends, so reading it would hang; returns
+        the status, the output and the diagnostics, or None if it did not end."""
+        process = subprocess.Popen(self.command + arguments, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            # Standard input stays open; the texts fit in the pipes, so the program can end
+            # before they are read.
+            status = process.wait(timeout=TIMEOUT)
+            return status, process.stdout.read(), process.stderr.read()
+        except subprocess.TimeoutExpired:
+            return None
+        finally:
+            process.kill()
+            process.wait()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                stream.close()
+
+    def shell(self, command):
+        environment = dict(os.environ, PATH=self.folder.name + os.pathsep + os.environ["PATH"])
+        return subprocess.run(["bash", "-c", command], capture_output=True, env=environment,
+                              timeout=TIMEOUT)
+
+
+def check_output(failures, name, result, expected, status=0):
+    problems = []
+    if result.returncode != status:
+        problems.append(f"exit status {result.returncode}, expected {status}")
+    if result.stderr:
+        problems.append(f"stderr {result.stderr[:200]!r}")
+    if result.stdout != expected:
+        problems.append("output " + difference(result.stdout, expected))
+    failures.check(name, not problems, "; ".join(problems))
+
+
+def sessions(lines):
+    """Splits a block of `$ command` lines, each followed by its output, into (command,
+    output) pairs."""
+    pairs = []
+    for line in lines:
+        if line.startswith("$ "):
+            pairs.append((line[2:], []))
+        elif pairs:
+            pairs[-1][1].append(line)
+    return [(command, "".join(line + "\n" for line in output)) for command, output in pairs]
+
+
+def run_sessions(failures, program, where, lines):
+    pairs = sessions(lines)
+    for command, output in pairs:
+        # Only the program's own lines end in CR LF; the docs' commands have no other output.
+        check_output(failures, f"{where}: $ {command}", program.shell(command),
+                     program.expected(output))
+    return pairs
+
+
+# The README.
+
+FENCE = re.compile(r"^```([^\n]*)\n(.*?)^```$", re.MULTILINE | re.DOTALL)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def section(markdown, heading):
+    """The text of a Markdown section, from its heading to the next heading of its level."""
+    match = re.search(rf"^(#+) {re.escape(heading)}\n(.*?)(?=^\1 |\Z)", markdown,
+                      re.MULTILINE | re.DOTALL)
+    if match is None:
+        raise SystemExit(f"FAIL the README has no section {heading!r}")
+    return match.group(2)
+
+
+def table_rows(text):
+    """The cells of each row of the first table in the text, after its header and rule."""
+    rows = [line for line in text.splitlines() if line.startswith("|")]
+    return [[cell.strip() for cell in row.strip("|").split(" | ")] for row in rows[2:]]
+
+
+def code_spans(cell):
+    return re.findall(r"`([^`]+)`", cell)
+
+
+def check_session(failures, program, markdown):
+    block = FENCE.search(section(markdown, "A session")).group(2)
+    typed = [line for line in block.splitlines() if TYPED.match(line)]
+    written = "".join(line + "\n" for line in block.splitlines() if not TYPED.match(line))
+    failures.check("session: typed numbers", len(typed) >= 2, typed)
+    check_output(failures, "session", program.run([], "".join(t + "\n" for t in typed).encode()),
+                 program.expected(written))
+
+
+def answer(lines):
+    """What the program writes for the answer lines the input table shows: a factorization or
+    a prime is followed by the prompt, a correction is not."""
+    return "".join(line + "\n" + (PROMPT if " = " in line or line.endswith(" is a prime")
+                                  else "") for line in lines)
+
+
+def check_input_table(failures, program, markdown, banner):
+    rows = table_rows(section(markdown, "Input, end of input and exit status"))
+    failures.check("input table: rows", len(rows) >= 5, rows)
+    for cells in rows:
+        examples = code_spans(cells[0])
+        failures.check(f"input table: {cells[0]!r} has an example", bool(examples))
+        expected = banner + answer(code_spans(cells[1]))
+        for example in examples:
+            check_output(failures, f"input table: {example!r}", program.run([], example.encode()),
+                         program.expected(expected))
+
+
+def check_options_table(failures, program, markdown, shown):
+    rows = table_rows(section(markdown, "Options"))
+    failures.check("options table: rows", len(rows) >= 2, rows)
+    for option_cell, effect in rows:
+        options = code_spans(option_cell)
+        outputs = code_spans(effect)
+        status = re.search(r"\bexit (\d+)", effect)
+        failures.check(f"options table: {option_cell!r} names options and an exit status",
+                       bool(options) and status is not None, effect)
+        if outputs:
+            expected = "".join(line + "\n" for line in outputs)
+        else:
+            expected = next((shown[f"prime-factors {o}"] for o in options
+                             if f"prime-factors {o}" in shown), None)
+            failures.check(f"options table: {option_cell!r} output shown", expected is not None,
+                           f"no `$ prime-factors OPTION` block for {options}")
+        for option in options:
+            if option.startswith("/") and not program.windows:
+                continue
+            result = program.run_without_input([option])
+            if result is None:
+                failures.check(f"options table: {option}", False, "read its input or hung")
+                continue
+            returned, stdout, stderr = result
+            check_output(failures, f"options table: {option}",
+                         subprocess.CompletedProcess([], returned, stdout, stderr),
+                         program.expected(expected or ""), int(status.group(1) if status else 0))
+
+
+def check_console_blocks(failures, program, markdown):
+    shown = {}
+    for info, body in FENCE.findall(markdown):
+        words = info.split()
+        if not words or words[0] != "console":
+            continue
+        if "linux" in words[1:] and program.windows:
+            continue
+        for command, output in run_sessions(failures, program, "README", body.splitlines()):
+            shown[command] = output
+    failures.check("README: console blocks", len(shown) >= 2, list(shown))
+    return shown
+
+
+def suite_readme(args, program, failures):
+    markdown = read(os.path.join(args.root, "README.md"))
+    shown = check_console_blocks(failures, program, markdown)
+    failures.check("README: a pipeline of seq into the program",
+                   any(re.match(r"seq \d+ \d+ \| prime-factors$", c) for c in shown), list(shown))
+    check_session(failures, program, markdown)
+    block = FENCE.search(section(markdown, "A session")).group(2)
+    banner = "".join(line + "\n" for line in block.splitlines()[:3])
+    check_input_table(failures, program, markdown, banner)
+    check_options_table(failures, program, markdown, shown)
+
+
+# The man page.
+
+ESCAPES = {r"\e": "\\", r"\-": "-", r"\(dq": '"', r"\&": "", r"\fB": "", r"\fI": "", r"\fR": "",
+           r"\fP": ""}
+
+
+def unescape(line, failures):
+    """The text of a line of roff in no-fill mode, as it renders."""
+    escapes = re.findall(r"\\\(..|\\f.|\\.", line)
+    unknown = [e for e in escapes if e not in ESCAPES]
+    if unknown:
+        failures.check(f"man page: {line!r} has only the escapes this script reads", False,
+                       unknown)
+    return re.sub(r"\\\(..|\\f.|\\.", lambda m: ESCAPES.get(m.group(0), m.group(0)), line)
+
+
+def rendered(page, groff):
+    """The man page as groff renders it in plain ASCII, with lines long enough not to wrap."""
+    result = subprocess.run([groff, "-man", "-Tascii", "-P-cbou", "-rLL=200n", page],
+                            capture_output=True, text=True, timeout=TIMEOUT, check=True)
+    return result.stdout
+
+
+def man_section(text, name):
+    match = re.search(rf"^{name}\n(.*?)(?=^\S|\Z)", text, re.MULTILINE | re.DOTALL)
+    return match.group(1) if match else ""
+
+
+def suite_man(args, program, failures):
+    source = read(args.man)
+    examples = source.partition(".SH EXAMPLES")[2].partition("\n.SH ")[0]
+    blocks = re.findall(r"^\.EX\n(.*?)^\.EE$", examples, re.MULTILINE | re.DOTALL)
+    failures.check("man page: example blocks", len(blocks) >= 2, len(blocks))
+    for block in blocks:
+        lines = [unescape(line, failures) for line in block.splitlines()]
+        run_sessions(failures, program, "man page", lines)
+
+    page = rendered(args.man, args.groff)
+    synopsis = man_section(page, "SYNOPSIS").strip()
+    result = program.run_without_input(["--help"])
+    usage = result[1].replace(program.newline, b"\n").decode() if result else ""
+    failures.check("man page: SYNOPSIS is --help's usage line",
+                   usage.startswith(f"Usage: {synopsis}\n"), f"{synopsis!r}, {usage[:80]!r}")
+    help_options = set(OPTION.findall(usage.partition("\nOptions:\n")[2].partition("\n\n")[0]))
+    man_options = set(OPTION.findall(man_section(page, "OPTIONS")))
+    synopsis_options = set(OPTION.findall(synopsis))
+    markdown = read(os.path.join(args.root, "README.md"))
+    readme_options = {o for cells in table_rows(section(markdown, "Options"))
+                      for o in code_spans(cells[0])}
+    failures.check("--help lists options", len(help_options) >= 3, help_options)
+    for name, options in (("the man page's OPTIONS", man_options),
+                          ("the README's options table", readme_options),
+                          ("the SYNOPSIS, with the Windows program's", synopsis_options | {"/?"})):
+        failures.check(f"{name} list the options --help lists", options == help_options,
+                       f"{sorted(options)}, --help {sorted(help_options)}")
+
+
+# Versions and dates.
+
+def markdown_files(root):
+    # The files in git, and new ones not yet added that git does not ignore.
+    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
+                             "--exclude-standard", "*.md"], capture_output=True, text=True)
+    if listed.returncode == 0 and listed.stdout:
+        return listed.stdout.split()
+    found = []
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = [d for d in subfolders if not d.startswith(("build", "."))]
+        found += [os.path.relpath(os.path.join(folder, f), root) for f in files
+                  if f.endswith(".md")]
+    return found
+
+
+def history_lines(lines):
+    """The numbers of the lines that belong to a table marked as history."""
+    marked, in_history = set(), False
+    for number, line in enumerate(lines):
+        if line.strip() == HISTORY_MARKER:
+            in_history = True
+        elif in_history and line.startswith("|"):
+            marked.add(number)
+        else:
+            in_history = False
+    return marked
+
+
+def suite_versions(args, failures):
+    names = [n for n in markdown_files(args.root) if n != "CHANGELOG.md"]
+    names.append(os.path.join("man", "prime-factors.1.in"))
+    checked = 0
+    for name in names:
+        lines = read(os.path.join(args.root, name)).splitlines()
+        history = history_lines(lines)
+        for number, line in enumerate(lines):
+            for version in VERSION_LIKE.findall(line):
+                checked += 1
+                failures.check(f"{name}:{number + 1}: {version}",
+                               version == args.version or number in history,
+                               "neither the project version nor in a table marked "
+                               f"{HISTORY_MARKER}: {line.strip()[:100]!r}")
+    failures.check("version-like strings found", checked > 0, "none in the docs")
+
+    changelog = read(os.path.join(args.root, "CHANGELOG.md"))
+    releases = RELEASE_HEADING.findall(changelog)
+    failures.check("CHANGELOG.md: the newest release is the project version",
+                   releases[:1] and releases[0][0] == args.version, releases[:1])
+    heading = re.search(r"^\.TH (.*)$", read(args.man), re.MULTILINE)
+    fields = re.findall(r'"[^"]*"|\S+', heading.group(1)) if heading else []
+    date = fields[2].strip('"') if len(fields) > 2 else None
+    failures.check("man page: the date is the newest release's",
+                   bool(releases) and date == releases[0][1], f"{date!r}, releases {releases[:1]}")
+    source = read(os.path.join(args.root, "man", "prime-factors.1.in"))
+    failures.check("man page source: the date and version are the build's",
+                   re.search(r'^\.TH \S+ \d+ "@\w+@" "prime-factors @PROJECT_VERSION@"', source,
+                             re.MULTILINE) is not None, source.partition("\n")[0])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("suite", choices=["readme", "man", "versions"])
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--man", help="the configured man page")
+    parser.add_argument("--groff", default="groff")
+    parser.add_argument("--newline", choices=["lf", "crlf"], default="lf")
+    arguments = sys.argv[1:]
+    split = arguments.index("--") if "--" in arguments else len(arguments)
+    args = parser.parse_args(arguments[:split])
+    args.program = arguments[split + 1:]
+    failures = Failures()
+    if args.suite == "versions":
+        suite_versions(args, failures)
+    else:
+        program = Program(args.program, b"\r\n" if args.newline == "crlf" else b"\n",
+                          args.version)
+        {"readme": suite_readme, "man": suite_man}[args.suite](args, program, failures)
+    return failures.finish()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
