@@ -1,7 +1,9 @@
 # Draws bit_lengths.svg from bit_lengths.dat (written by bit_lengths.py).
 set terminal svg size 800,500 dynamic font "sans,12"
 set output "bit_lengths.svg"
-set title "Mean time per number, whole process, less start-up"
+# bit_lengths.py names the run: the release, the machine and the date.
+if (!exists("run")) run = "a run not named"
+set title "Mean time per number, whole process, less start-up\n".run
 set xlabel "bit length of the number"
 set ylabel "nanoseconds per number"
 set logscale y

@@ -2,13 +2,14 @@
 """Mean time per number against the number's bit length, 2 to 31 bits, for prime-factors and
 GNU factor: random numbers and primes of each length, whole-process timing on the same files in
 the same run, less each program's start-up. Writes bench/bit_lengths.dat and, with gnuplot,
-bench/bit_lengths.svg.
+bench/bit_lengths.svg, titled with the release, the machine and the date.
 
 Usage: bench/bit_lengths.py [path/to/prime-factors]
 """
 
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -99,7 +100,23 @@ def main():
         f.write("# bits  ours_random_ns  factor_random_ns  ours_primes_ns  factor_primes_ns\n")
         for row in rows:
             f.write("%d %.2f %.2f %.2f %.2f\n" % tuple(row))
-    subprocess.run(["gnuplot", "bit_lengths.gp"], cwd=HERE, check=True)
+    subprocess.run(["gnuplot", "-e", f"run='{run_name()}'", "bit_lengths.gp"], cwd=HERE,
+                   check=True)
+
+
+def run_name():
+    """The release, the machine and the date, for the plot's title."""
+    with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as f:
+        release = re.search(r"project\(prime-factors VERSION ([0-9.]+)", f.read()).group(1)
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            model = next((line.split(":", 1)[1].strip() for line in f
+                          if line.startswith("model name")), model)
+    except OSError:
+        pass
+    today = time.strftime("%Y-%m-%d", time.gmtime())
+    return f"release {release}, {model} ({os.cpu_count()} hardware threads), {today}".replace("'", "")
 
 
 if __name__ == "__main__":

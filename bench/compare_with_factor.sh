@@ -3,18 +3,35 @@
 # ratios (ours / peer) and peak memory.
 # Usage: bench/compare_with_factor.sh [prime-factors] [prime-factors.exe]
 #   defaults: build/release/console/prime-factors, build/windows-i686/console/prime-factors.exe
-# Needs hyperfine and python3; the last row needs wine and the Windows build.
+# Needs hyperfine (without it, its rows are printed as not run) and python3; the rows of the
+# .exe need wine and the Windows build.
 set -euo pipefail
 program=$(realpath "${1:-build/release/console/prime-factors}")
 exe=${2:-build/windows-i686/console/prime-factors.exe}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The .exe runs in a wine prefix of this script's own: stopping its wineserver at the end stops
+# no other wine program of the user's, as it would in a shared prefix.
+wine_prefix=
+clean_up() {
+    if [ -n "$wine_prefix" ]; then
+        WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null || true
+        WINEPREFIX=$wine_prefix wineserver -w 2>/dev/null || true
+        rm -rf "$wine_prefix"
+    fi
+    rm -rf "$work"
+}
+trap clean_up EXIT
+trap 'exit 130' HUP INT TERM
 export WINEDEBUG=-all
 
 python3 "$(dirname "$0")/inputs.py" "$work"
 
 # compare LABEL RUNS OURS PEER: mean wall times of both commands and their ratio.
 compare() {
+    if ! command -v hyperfine >/dev/null; then
+        printf '%-40s (not run: no hyperfine)\n' "$1"
+        return
+    fi
     # hyperfine subtracts the time of the shell it starts the commands with; its warnings about
     # commands that short are left out.
     hyperfine --style none --warmup 3 --runs "$2" --export-json "$work/times.json" "$3" "$4" \
@@ -36,6 +53,10 @@ compare "200k numbers up to 1000, vs factor" 15 "$program < $work/small.txt > /d
 compare "the input 0 alone (start-up), vs factor" 300 "$program < $work/zero.txt > /dev/null" \
     "factor < $work/zero.txt > /dev/null"
 if [ -f "$exe" ] && command -v wine >/dev/null; then
+    wine_prefix=$(mktemp -d)
+    export WINEPREFIX=$wine_prefix
+    # A new prefix announces itself on standard error; make it before anything is timed.
+    wineboot --init 2>/dev/null
     compare "1M random, .exe under wine vs native" 8 "wine $exe < $work/million.txt > /dev/null" \
         "$program < $work/million.txt > /dev/null"
     # The cost per number: each program's time on 1M numbers less its time on the input 0
@@ -49,7 +70,8 @@ def seconds(command, data):
         subprocess.run(command, stdin=source, stdout=subprocess.DEVNULL, check=True)
         return time.perf_counter() - start
 runs = {key: [] for key in ("exe", "exe0", "native", "native0")}
-# One wineserver for all the runs: its own start and stop would weigh on some runs only.
+# One wineserver for all the runs, that of the script's own prefix: its own start and stop
+# would weigh on some runs only. The script stops it at its end.
 subprocess.run(["wineserver", "-p"], check=False)
 for _ in range(10):
     for key, command, data in (("exe", ["wine", exe], "million.txt"),
@@ -57,7 +79,6 @@ for _ in range(10):
                                ("exe0", ["wine", exe], "zero.txt"),
                                ("native0", [native], "zero.txt")):
         runs[key].append(seconds(command, data))
-subprocess.run(["wineserver", "-k"], check=False)
 m = {key: statistics.median(times) * 1000 for key, times in runs.items()}
 exe_ms, native_ms = m["exe"] - m["exe0"], m["native"] - m["native0"]
 print(f"{'per number, .exe vs native, less start-up':<40} {exe_ms:10.2f} {native_ms:10.2f} "

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Checks CONTRIBUTING.md's table of CMake options against the CMake files: every
+PRIME_FACTORS_ option, cache variable and cached check result that a CMakeLists.txt or a .cmake
+file defines has a row, every row names one of them, and each option's row gives its default.
+
+Usage: check_cmake_options.py REPOSITORY_ROOT
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+NAME = re.compile(r"PRIME_FACTORS_\w+")
+# The checks whose result CMake keeps in the cache under the variable named last.
+CHECKS = ("check_cxx_source_compiles", "check_cxx_compiler_flag", "check_linker_flag")
+
+
+def cmake_files(root):
+    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
+                             "--exclude-standard", "CMakeLists.txt", "*/CMakeLists.txt",
+                             "*.cmake"], capture_output=True, text=True)
+    if listed.returncode == 0 and listed.stdout:
+        return listed.stdout.split()
+    found = []
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = [d for d in subfolders if not d.startswith(("build", ".git"))]
+        found += [os.path.relpath(os.path.join(folder, f), root) for f in files
+                  if f == "CMakeLists.txt" or f.endswith(".cmake")]
+    return found
+
+
+def commands(text):
+    """Yields (name, arguments) of every command of a CMake file, the arguments unquoted."""
+    token = re.compile(r"""\#\[(=*)\[.*?\]\1\]      # bracket comment
+                         | \#[^\n]*                # line comment
+                         | \[(=*)\[(.*?)\]\2\]     # bracket argument
+                         | "((?:\\.|[^"\\])*)"     # quoted argument
+                         | ([()])                  # parentheses
+                         | ([^\s()#"]+)            # unquoted argument or command name
+                      """, re.DOTALL | re.VERBOSE)
+    name, arguments, depth, previous = None, [], 0, None
+    for match in token.finditer(text):
+        bracket, quoted, paren, word = match.group(3), match.group(4), match.group(5), match.group(6)
+        if match.group(0).startswith("#"):
+            continue
+        if depth == 0:
+            if paren == "(" and previous is not None:
+                name, arguments, depth = previous.lower(), [], 1
+            previous = word
+            continue
+        if paren == "(":
+            depth += 1
+        elif paren == ")":
+            depth -= 1
+            if depth == 0:
+                yield name, arguments
+                previous = None
+        else:
+            arguments.append(next(a for a in (bracket, quoted, word) if a is not None))
+
+
+def defined(root):
+    """Every PRIME_FACTORS_ cache entry the CMake files define: name -> option default or None."""
+    found = {}
+    for path in cmake_files(root):
+        with open(os.path.join(root, path), encoding="utf-8") as f:
+            text = f.read()
+        for name, arguments in commands(text):
+            if not arguments:
+                continue
+            if name == "option" and NAME.fullmatch(arguments[0]):
+                found[arguments[0]] = arguments[2].upper() if len(arguments) > 2 else "OFF"
+            elif name == "set" and NAME.fullmatch(arguments[0]) and "CACHE" in arguments:
+                found.setdefault(arguments[0], None)
+            elif name in CHECKS:
+                results = [a for a in arguments[1:] if NAME.fullmatch(a)]
+                if results:
+                    found.setdefault(results[-1], None)
+    return found
+
+
+def documented(root):
+    """The rows of the table under CONTRIBUTING.md's heading "CMake options": name -> default."""
+    with open(os.path.join(root, "CONTRIBUTING.md"), encoding="utf-8") as f:
+        text = f.read()
+    section = re.search(r"^## CMake options$(.*?)(?=^## |\Z)", text, re.MULTILINE | re.DOTALL)
+    rows = {}
+    for line in (section.group(1) if section else "").splitlines():
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        if line.startswith("|") and len(cells) >= 3 and NAME.fullmatch(cells[0].strip("`")):
+            rows[cells[0].strip("`")] = cells[1]
+    return rows
+
+
+def main():
+    root = os.path.abspath(sys.argv[1])
+    options, rows = defined(root), documented(root)
+    failures = []
+    for name in sorted(set(options) - set(rows)):
+        failures.append(f"{name}: defined in the CMake files, no row in CONTRIBUTING.md")
+    for name in sorted(set(rows) - set(options)):
+        failures.append(f"{name}: a row in CONTRIBUTING.md, defined in no CMake file")
+    for name in sorted(set(options) & set(rows)):
+        default = options[name]
+        if default is not None and not rows[name].startswith(f"`{default}`"):
+            failures.append(f"{name}: default {default}, the row says {rows[name]!r}")
+    for line in failures:
+        print(f"FAIL {line}")
+    print(f"{len(options)} defined, {len(rows)} documented, {len(failures)} failed")
+    return 1 if failures or not options else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
