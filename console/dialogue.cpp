@@ -25,9 +25,9 @@ static_assert(std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 <= LARGEST &&
 
 // Writes n, which starts an answer, at cursor and returns the end. Where the reader kept the
 // digits as read, they are copied, always MAX_DECIMAL_CHARS bytes of them: a copy of a fixed
-// size is a few moves. The bytes copied past the digits come from the input buffer's slack and
-// land within the room the answer reserved for n, where what follows overwrites them. Else n is
-// converted to decimal.
+// size is a few moves. The bytes copied past the digits are the filled bytes after them or the
+// input buffer's slack, and land within the room the answer reserved for n, where what follows
+// overwrites them. Else n is converted to decimal.
 char* append_number(char* cursor, std::int32_t n, std::string_view digits) {
     if (digits.empty()) {
         return append_decimal(cursor, static_cast<std::uint32_t>(n));
