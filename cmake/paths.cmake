@@ -1,14 +1,21 @@
 # The table of paths, factoring/paths.txt, as the build and the tests read it: which paths
-# this architecture builds, which of them a CPU with given flags runs, and the emulated CPUs
-# with the paths each must find.
+# this architecture has, which of them this build compiled, which of those a CPU with given
+# flags runs, and the emulated CPUs with the paths each must find. The tests expect the paths
+# that are both built and run by the CPU: a path switched off (-DPRIME_FACTORS_HAVE_AVX2=OFF) or
+# that the compiler does not take is expected nowhere.
 #
 #   PRIME_FACTORS_ARCHITECTURE   this build's architecture as the table names it
-#   prime_factors_paths(OUT)     the names of the paths built here, in the table's order
+#   prime_factors_paths(OUT)     the names of the table's paths for this architecture, in the
+#                                table's order
+#   prime_factors_built_paths(OUT)
+#                                of those, the ones factoring/CMakeLists.txt compiled into the
+#                                library; only after add_subdirectory(factoring)
 #   prime_factors_expected_paths(FLAGS OUT)
-#                                "portable, avx2": the paths a CPU with FLAGS (a list of
+#                                "portable, avx2": the built paths a CPU with FLAGS (a list of
 #                                /proc/cpuinfo flags) runs, as the verifier reports them
 #   prime_factors_emulated_cpus(OUT)
 #                                the emulated CPUs of this architecture, each "QEMU_CPU|RUNS"
+#                                with RUNS narrowed to the built paths
 set(PRIME_FACTORS_PATHS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../factoring/paths.txt)
 cmake_path(NORMAL_PATH PRIME_FACTORS_PATHS_TABLE)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -46,12 +53,21 @@ function(prime_factors_paths out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# factoring/CMakeLists.txt records each path whose sources it adds to the library.
+function(prime_factors_built_paths out)
+  get_property(built GLOBAL PROPERTY PRIME_FACTORS_BUILT_PATHS)
+  if(NOT built)
+    message(FATAL_ERROR "prime_factors_built_paths() before factoring/CMakeLists.txt")
+  endif()
+  set(${out} ${built} PARENT_SCOPE)
+endfunction()
+
 function(prime_factors_expected_paths flags out)
+  prime_factors_built_paths(built)
   set(runs "")
   foreach(row IN LISTS prime_factors_path_rows)
     prime_factors_row_fields("${row}")
-    string(REPLACE "," ";" architectures "${field_2}")
-    if(NOT (field_2 STREQUAL "any" OR PRIME_FACTORS_ARCHITECTURE IN_LIST architectures))
+    if(NOT field_1 IN_LIST built)
       continue()
     endif()
     set(has_all TRUE)
@@ -72,11 +88,20 @@ function(prime_factors_expected_paths flags out)
 endfunction()
 
 function(prime_factors_emulated_cpus out)
+  prime_factors_built_paths(built)
   set(cpus "")
   foreach(row IN LISTS prime_factors_cpu_rows)
     prime_factors_row_fields("${row}")
     if(field_1 STREQUAL PRIME_FACTORS_ARCHITECTURE)
-      list(APPEND cpus "${field_2}|${field_3}")
+      string(REPLACE "," ";" runs "${field_3}")
+      set(built_runs "")
+      foreach(name IN LISTS runs)
+        if(name IN_LIST built)
+          list(APPEND built_runs ${name})
+        endif()
+      endforeach()
+      list(JOIN built_runs "," built_runs)
+      list(APPEND cpus "${field_2}|${built_runs}")
     endif()
   endforeach()
   set(${out} ${cpus} PARENT_SCOPE)

@@ -1,8 +1,8 @@
 // The choice of path. Which paths this build has is PRIME_FACTORS_HAVE_NAME, set by
-// factoring/CMakeLists.txt for each path of factoring/paths.txt that the compiler takes; which
-// of them this CPU runs is asked here (cpu_runs); the chosen one, the last of PATHS that runs,
-// is fixed on first use. Each operation has one `if` per vector path, the portable default
-// beside them.
+// factoring/CMakeLists.txt for each path of factoring/paths.txt that the compiler takes and the
+// configuration did not switch off; which of them this CPU runs is asked here (cpu_runs); the
+// chosen one, the last of PATHS that runs, is fixed on first use. Each operation has one `if`
+// per vector path, the portable default beside them.
 #include <atomic>
 
 #include "divisibility.h"
@@ -11,7 +11,8 @@ namespace factoring {
 
 namespace {
 
-// Whether this CPU runs path, which this build has.
+// Whether path runs here: asked for every path of PATHS, it is false for a path this build does
+// not have (PRIME_FACTORS_HAVE_NAME unset), whatever the CPU; for one it has, the CPU decides.
 bool cpu_runs(Path path) {
     switch (path) {
         case Path::portable:
@@ -109,7 +110,11 @@ namespace {
 
 // The one `if` per vector path of factorize, the portable default beside them. Only the
 // overload without a path may pass NOT_CHOSEN, before the choice is made; it is tested after
-// the vector paths, so that on them a call costs a load and a comparison as before.
+// the vector paths, so that a vector path never reaches that test: on the AVX2 path the
+// program's call costs a load, a comparison and two jumps, one instruction more than when the
+// choice was a constant set at start-up (callgrind, GCC 12.2, AMD EPYC, 1.4.0, 2026-12-19: 910
+// to 911 instructions per random number, 266 to 267 per small one). The portable path also
+// takes that test: three instructions more a call than then.
 template <bool MAY_BE_UNCHOSEN>
 std::int32_t factorize_on(Path path, ConstSlots primes, const DivisorTable& divisors, Slots factors,
                           Slots exponents, std::int32_t n);

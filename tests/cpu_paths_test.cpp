@@ -1,9 +1,12 @@
-// The paths this CPU implies, read from the CPU itself (cpuid and xgetbv) and from the table of
-// paths (factoring/paths.txt) rather than from the code under test. Every path of PATHS must
-// have its row in the table, and every CPU flag a row needs its check here: a new path without
-// them fails instead of passing unchecked.
+// The paths that run here, told without the code under test: a path runs where the build
+// compiled it (BUILT_PATHS, which CMake lists) and the CPU itself (cpuid and xgetbv) has the
+// flags that its row of the table of paths (factoring/paths.txt) needs. Every path of PATHS
+// must have its row in the table, and every CPU flag a row of this architecture needs its check
+// here, whether or not the build has the path: a new path without them fails instead of
+// passing unchecked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -96,9 +99,9 @@ std::vector<PathRow> path_rows() {
     return rows;
 }
 
-// Whether the row's path is built for this architecture and the CPU has every flag it needs;
-// a failure where a flag has no check.
-bool row_runs_here(const PathRow& row) {
+// Whether the row's path is for this architecture and the CPU has every flag it needs; a
+// failure where a flag has no check.
+bool cpu_runs_row(const PathRow& row) {
     if (row.architectures != "any") {
         bool built_here = false;
         for (const std::string& architecture : split(row.architectures, ',')) {
@@ -128,10 +131,12 @@ bool row_runs_here(const PathRow& row) {
 // must be the same as later.
 const Path CHOSEN_AT_STATIC_INITIALISATION = factoring::chosen_path();
 
-// The paths that run and the one chosen, as the table and the CPU imply them; under an emulated
-// CPU, PRIME_FACTORS_EXPECTED_PATHS also names them as the table's row of that CPU does.
-TEST(CpuPaths, TheCpuDecidesWhichPathsRunAndWhichIsChosen) {
+// The paths that run and the one chosen, as the build, the table and the CPU imply them; under
+// an emulated CPU, PRIME_FACTORS_EXPECTED_PATHS also names them as the table's row of that CPU
+// does, narrowed to the paths built.
+TEST(CpuPaths, TheBuildAndTheCpuDecideWhichPathsRunAndWhichIsChosen) {
     const std::vector<PathRow> rows = path_rows();
+    const std::vector<std::string> built = split(std::string(testing_support::BUILT_PATHS), ',');
     ASSERT_EQ(rows.size(), factoring::PATHS.size()) << "factoring/paths.txt has a row per path";
     std::string expected_runs;
     std::string library_runs;
@@ -140,7 +145,8 @@ TEST(CpuPaths, TheCpuDecidesWhichPathsRunAndWhichIsChosen) {
         const Path path = factoring::PATHS[i];
         const std::string name(factoring::path_name(path));
         ASSERT_EQ(rows[i].name, name) << "the table lists the paths in the order of PATHS";
-        const bool runs = row_runs_here(rows[i]);
+        const bool cpu_runs = cpu_runs_row(rows[i]);
+        const bool runs = cpu_runs && std::find(built.begin(), built.end(), name) != built.end();
         EXPECT_EQ(factoring::path_runs_here(path), runs) << name;
         RecordProperty("runs_" + name, runs ? "yes" : "no");
         if (runs) {

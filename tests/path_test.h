@@ -17,12 +17,13 @@ inline void PrintTo(Path path, std::ostream* out) {
 
 namespace testing_support {
 
-// The base of a test suite run on every path; a path this CPU cannot run is skipped.
+// The base of a test suite run on every path; a path that does not run here, because the build
+// lacks it or this CPU cannot run it, is skipped.
 class PathTest : public testing::TestWithParam<factoring::Path> {
   protected:
     void SetUp() override {
         if (!factoring::path_runs_here(GetParam())) {
-            GTEST_SKIP() << "this CPU cannot run the path";
+            GTEST_SKIP() << "the path does not run here (not built, or not for this CPU)";
         }
     }
 };

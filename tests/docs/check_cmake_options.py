@@ -2,6 +2,8 @@
 """Checks CONTRIBUTING.md's table of CMake options against the CMake files: every
 PRIME_FACTORS_ option, cache variable and cached check result that a CMakeLists.txt or a .cmake
 file defines has a row, every row names one of them, and each option's row gives its default.
+The checks of the paths of factoring/paths.txt, PRIME_FACTORS_HAVE_AVX2 and the like, share the
+one row PRIME_FACTORS_HAVE_<PATH>, so that a new path adds no row; none has a row of its own.
 
 Usage: check_cmake_options.py REPOSITORY_ROOT
 """
@@ -12,6 +14,8 @@ import subprocess
 import sys
 
 NAME = re.compile(r"PRIME_FACTORS_\w+")
+# The row that stands for every path's check result, PRIME_FACTORS_HAVE_ and the path's name.
+PER_PATH_ROW = "PRIME_FACTORS_HAVE_<PATH>"
 # The checks whose result CMake keeps in the cache under the variable named last.
 CHECKS = ("check_cxx_source_compiles", "check_cxx_compiler_flag", "check_linker_flag")
 
@@ -80,6 +84,14 @@ def defined(root):
     return found
 
 
+def per_path_results(root):
+    """The check result each path of factoring/paths.txt would have: PRIME_FACTORS_HAVE_AVX2 for
+    the path avx2."""
+    with open(os.path.join(root, "factoring", "paths.txt"), encoding="utf-8") as f:
+        return {f"PRIME_FACTORS_HAVE_{fields[1].upper()}" for fields in map(str.split, f)
+                if len(fields) >= 2 and fields[0] == "path"}
+
+
 def documented(root):
     """The rows of the table under CONTRIBUTING.md's heading "CMake options": name -> default."""
     with open(os.path.join(root, "CONTRIBUTING.md"), encoding="utf-8") as f:
@@ -88,8 +100,10 @@ def documented(root):
     rows = {}
     for line in (section.group(1) if section else "").splitlines():
         cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-        if line.startswith("|") and len(cells) >= 3 and NAME.fullmatch(cells[0].strip("`")):
-            rows[cells[0].strip("`")] = cells[1]
+        name = cells[0].strip("`")
+        if line.startswith("|") and len(cells) >= 3 and (NAME.fullmatch(name)
+                                                          or name == PER_PATH_ROW):
+            rows[name] = cells[1]
     return rows
 
 
@@ -97,6 +111,14 @@ def main():
     root = os.path.abspath(sys.argv[1])
     options, rows = defined(root), documented(root)
     failures = []
+    per_path = per_path_results(root)
+    for name in sorted(per_path & set(rows)):
+        failures.append(f"{name}: a row of its own in CONTRIBUTING.md, where {PER_PATH_ROW} "
+                        "stands for every path of factoring/paths.txt")
+        del rows[name]
+    if per_path & set(options):
+        options = {name: default for name, default in options.items() if name not in per_path}
+        options[PER_PATH_ROW] = None
     for name in sorted(set(options) - set(rows)):
         failures.append(f"{name}: defined in the CMake files, no row in CONTRIBUTING.md")
     for name in sorted(set(rows) - set(options)):
