@@ -8,9 +8,11 @@ set xlabel "bit length of the number"
 set ylabel "nanoseconds per number"
 set logscale y
 set xrange [2:31]
+set yrange [1:20000]
 set xtics 1,2,31
 set grid
-set key top left
+# Below the curves, where it hides none of them.
+set key bottom right box opaque
 plot "bit_lengths.dat" using 1:2 with linespoints lw 2 title "prime-factors, random numbers", \
      "" using 1:3 with linespoints lw 2 title "GNU factor, random numbers", \
      "" using 1:4 with linespoints lw 2 dt 2 title "prime-factors, primes", \

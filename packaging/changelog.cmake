@@ -25,7 +25,13 @@ set(PRIME_FACTORS_RELEASE_HEADING
 # Sets result to the text of debian/changelog made from the Markdown changelog's releases,
 # newest first, each signed by maintainer at its heading's time.
 function(prime_factors_debian_changelog changelog_md maintainer result)
-  file(STRINGS ${changelog_md} changelog_lines)
+  # The lines become the elements of a list, in which a ";" would split a line and an unmatched
+  # "[" would join it to the next: both brackets and ";" stand in as placeholders meanwhile.
+  file(READ ${changelog_md} text)
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "[" "<open-bracket>" text "${text}")
+  string(REPLACE "]" "<close-bracket>" text "${text}")
+  string(REPLACE "\n" ";" changelog_lines "${text}")
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   set(changelog "")
   set(trailer "")
@@ -53,6 +59,9 @@ ${year} ${CMAKE_MATCH_5}:00 +0000\n\n")
   endforeach()
   string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
   string(APPEND changelog "${trailer}")
+  string(REPLACE "<semicolon>" ";" changelog "${changelog}")
+  string(REPLACE "<open-bracket>" "[" changelog "${changelog}")
+  string(REPLACE "<close-bracket>" "]" changelog "${changelog}")
   set(${result} "${changelog}" PARENT_SCOPE)
 endfunction()
 
