@@ -26,6 +26,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import inputs  # noqa: E402  (beside this script)
 
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+import paths  # noqa: E402  (tools/paths.py)
+
 INPUTS = (("random", 100_000), ("primes", 10_000), ("small", 200_000))
 # The reader and the formatting are inlined into run_dialogue: console:: holds them all.
 PARTS = (("console", r"console::"), ("factorize", r"factoring::factorize"))
@@ -52,6 +55,17 @@ def count(program, data, work):
     return total, parts
 
 
+def read_limits(path):
+    """NAME -> LIMIT of a file of limits: lines "NAME LIMIT", # starting a comment."""
+    limits = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("#")[0].split()
+            if len(fields) == 2:
+                limits[fields[0]] = float(fields[1])
+    return limits
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?",
@@ -75,18 +89,12 @@ def main():
     if not args.limits:
         return 0
     # The limits are the AVX2 path's, the one the program takes where the CPU has it.
-    with open("/proc/cpuinfo", encoding="ascii", errors="replace") as f:
-        has_avx2 = " avx2" in f.read()
-    if not has_avx2:
+    if "avx2" not in paths.cpu_flags():
         print(f"the limits in {args.limits} are the AVX2 path's; this CPU takes another path: "
               "figures not checked")
         return 0
-    exceeded = []
-    with open(args.limits, encoding="utf-8") as f:
-        for line in f:
-            fields = line.split("#")[0].split()
-            if len(fields) == 2 and figures[fields[0]] > float(fields[1]):
-                exceeded.append(f"{fields[0]}: {figures[fields[0]]:.0f} > {fields[1]}")
+    exceeded = [f"{name}: {figures[name]:.0f} > {limit:.0f}"
+                for name, limit in read_limits(args.limits).items() if figures[name] > limit]
     for line in exceeded:
         print(f"over the limit: {line}")
     print(f"{len(exceeded)} figures over their limits in {args.limits}")

@@ -28,6 +28,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import paths  # noqa: E402  (tools/paths.py)
+from instructions import read_limits  # noqa: E402  (beside this script)
 
 WORK = (("table", "factoring::build_prime_table(factoring::Path,*", 1),
         ("random", "factoring::factorize(factoring::Path,*", 4096),
@@ -74,12 +75,7 @@ def main():
         if len(set(outputs.values())) != 1:
             failed.append(f"{what}: the paths disagree: {outputs}")
     if args.limits:
-        limits = {}
-        with open(args.limits, encoding="utf-8") as f:
-            for line in f:
-                fields = line.split("#")[0].split()
-                if len(fields) == 2:
-                    limits[fields[0]] = float(fields[1])
+        limits = read_limits(args.limits)
         for name, figure in figures.items():
             if name not in limits:
                 failed.append(f"{name}: no limit in {args.limits}")

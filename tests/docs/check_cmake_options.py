@@ -10,8 +10,9 @@ Usage: check_cmake_options.py REPOSITORY_ROOT
 
 import os
 import re
-import subprocess
 import sys
+
+from repository_files import repository_files
 
 NAME = re.compile(r"PRIME_FACTORS_\w+")
 # The row that stands for every path's check result, PRIME_FACTORS_HAVE_ and the path's name.
@@ -21,17 +22,8 @@ CHECKS = ("check_cxx_source_compiles", "check_cxx_compiler_flag", "check_linker_
 
 
 def cmake_files(root):
-    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
-                             "--exclude-standard", "CMakeLists.txt", "*/CMakeLists.txt",
-                             "*.cmake"], capture_output=True, text=True)
-    if listed.returncode == 0 and listed.stdout:
-        return listed.stdout.split()
-    found = []
-    for folder, subfolders, files in os.walk(root):
-        subfolders[:] = [d for d in subfolders if not d.startswith(("build", ".git"))]
-        found += [os.path.relpath(os.path.join(folder, f), root) for f in files
-                  if f == "CMakeLists.txt" or f.endswith(".cmake")]
-    return found
+    return repository_files(root, ["CMakeLists.txt", "*/CMakeLists.txt", "*.cmake"],
+                            lambda name: name == "CMakeLists.txt" or name.endswith(".cmake"))
 
 
 def commands(text):

@@ -7,25 +7,12 @@ Usage: check_links.py REPOSITORY_ROOT
 
 import os
 import re
-import subprocess
 import sys
+
+from repository_files import markdown_files
 
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
 FENCE = re.compile(r"^```.*?^```", re.MULTILINE | re.DOTALL)
-SKIPPED = ("build", ".git")
-
-
-def markdown_files(root):
-    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
-                             "--exclude-standard", "*.md"], capture_output=True, text=True)
-    if listed.returncode == 0 and listed.stdout:
-        return listed.stdout.split()
-    found = []
-    for folder, subfolders, files in os.walk(root):
-        subfolders[:] = [d for d in subfolders if not d.startswith(SKIPPED)]
-        found += [os.path.relpath(os.path.join(folder, f), root) for f in files
-                  if f.endswith(".md")]
-    return found
 
 
 def anchors(path):

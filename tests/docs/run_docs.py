@@ -41,6 +41,11 @@ import subprocess
 import sys
 import tempfile
 
+from repository_files import markdown_files
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from dialogue_e2e import Failures  # noqa: E402  (the end-to-end suites' tally)
+
 TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
 PROMPT = "\nInput zero or natural number\n"
 TYPED = re.compile(r"^[+-]?\d+$")
@@ -49,23 +54,6 @@ HISTORY_MARKER = "<!-- history -->"
 RELEASE_HEADING = re.compile(r"^## (\d+\.\d+\.\d+) \((\d{4}-\d{2}-\d{2}) [0-9:]+ UTC\)$",
                              re.MULTILINE)
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][\w-]*|/\?)")
-
-
-class Failures:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print(f"FAIL {name}: {detail}")
-
-    def finish(self):
-        print(f"{self.passed} passed, {self.failed} failed")
-        return 0 if self.failed == 0 and self.passed > 0 else 1
 
 
 def difference(got, expected):
@@ -325,20 +313,6 @@ def suite_man(args, program, failures):
 
 
 # Versions and dates.
-
-def markdown_files(root):
-    # The files in git, and new ones not yet added that git does not ignore.
-    listed = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others",
-                             "--exclude-standard", "*.md"], capture_output=True, text=True)
-    if listed.returncode == 0 and listed.stdout:
-        return listed.stdout.split()
-    found = []
-    for folder, subfolders, files in os.walk(root):
-        subfolders[:] = [d for d in subfolders if not d.startswith(("build", "."))]
-        found += [os.path.relpath(os.path.join(folder, f), root) for f in files
-                  if f.endswith(".md")]
-    return found
-
 
 def history_lines(lines):
     """The numbers of the lines that belong to a table marked as history."""
