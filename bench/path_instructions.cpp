@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "factoring/factoring.h"
+#include "reference_math.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ class Numbers {
     std::uint64_t state_ = 1;
 };
 
-bool is_prime(std::int32_t n) {
-    if (n % 2 == 0) {
-        return n == 2;
-    }
-    for (std::int32_t d = 3; d <= n / d; d += 2) {
-        if (n % d == 0) {
-            return false;
-        }
-    }
-    return n > 1;
-}
-
 constexpr std::size_t RANDOM_NUMBERS = 4096;
 constexpr std::size_t PRIMES = 64;
 
@@ -67,7 +56,7 @@ std::optional<std::vector<std::int32_t>> walk_numbers(std::string_view what) {
         }
     } else if (what == "primes") {
         for (std::int32_t n = 2147483647; numbers.size() < PRIMES; n -= 2) {
-            if (is_prime(n)) {
+            if (reference::is_prime(n)) {
                 numbers.push_back(n);
             }
         }
