@@ -79,8 +79,8 @@ def main():
         found, vector_functions = findings(disassembly)
         for line in found:
             print(f"{file}: a vector on the stack: {line}")
-        named = {path: [name for name, _ in functions(disassembly) if f"_{path}" in name]
-                 for path in vector_paths}
+        names = [name for name, _ in functions(disassembly)]
+        named = {path: [name for name in names if f"_{path}" in name] for path in vector_paths}
         missing = [path for path, names in named.items() if not names]
         for path in missing:
             print(f"{file}: no function of the {path} path to check")
