@@ -96,7 +96,10 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
     std::array<char, BUFFER_BYTES> output_bytes;
     InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
-    InputBuffer in{input_bytes, read_input, out};
+    // Everything written is handed over before each read, which may block: a peer that drives
+    // the dialogue through pipes gets each answer before it sends the next number.
+    constexpr auto flush_output = [](void* output) { flush(*static_cast<OutputBuffer*>(output)); };
+    InputBuffer in{input_bytes, read_input, {flush_output, &out}};
 
     put<texts::BANNER>(out);
     put<texts::RANGE>(out, {LARGEST});

@@ -1,5 +1,5 @@
-// Eight decimal digits at once, in one 64-bit integer: a number of nine or ten digits, the
-// common one, takes one test and one conversion for most of its digits.
+// Eight decimal digits at once, in one 64-bit integer: a number of eight, nine or ten digits
+// (nine and ten are the common ones) takes one test and one conversion for eight of them.
 #pragma once
 
 #include <bit>

@@ -34,12 +34,13 @@ bool read_decoded(InputBuffer& in) {
     return in.filled > 0;
 }
 
-// Refills the buffer, first handing over the pending output, since the read may block.
+// Refills the buffer, first calling what its owner wants done before a read; returns its
+// first byte, or END.
 int refill(InputBuffer& in) {
     if (in.at_end) {
         return END;
     }
-    flush(in.pending_output);
+    in.before_read.call(in.before_read.context);
     in.next = 0;
     if (!read_decoded(in)) {
         return END;

@@ -23,9 +23,9 @@
 #include <span>
 #include <string_view>
 
+#include "decimal.h"
 #include "eight_digits.h"
 #include "input_decoding.h"
-#include "output_buffer.h"
 
 namespace console {
 
@@ -50,19 +50,26 @@ struct InputStorage {
     std::array<char, READABLE + READ_SLACK> bytes;  // seeded by the InputBuffer built on it
 };
 
+// What the reader calls with its context before each read, which may block: the owner of the
+// buffer decides what is done then (the dialogue hands over the output it holds).
+struct BeforeRead {
+    void (*call)(void* context) = [](void*) {};  // by default, nothing
+    void* context = nullptr;
+};
+
 struct InputBuffer {
     // The only way to build one: on storage that carries its slack, which is seeded here, so
     // that the reader meets END_MARK before the first read too.
     template <std::size_t READABLE>
     InputBuffer(InputStorage<READABLE>& storage, const ReadInput& source,
-                OutputBuffer& pending_output)
-        : buffer(storage.bytes), source(source), pending_output(pending_output) {
+                BeforeRead before_read = {})
+        : buffer(storage.bytes), source(source), before_read(before_read) {
         std::fill_n(buffer.begin(), READ_SLACK, END_MARK);
     }
 
     const std::span<char> buffer;  // the storage's bytes, the slack included
     const ReadInput& source;
-    OutputBuffer& pending_output;  // flushed before each read, which may block
+    const BeforeRead before_read;
     std::size_t next = 0;
     std::size_t filled = 0;  // the READ_SLACK bytes from here are END_MARK, also at the start
     bool at_end = false;

@@ -2,7 +2,7 @@
 // template argument says how many values each one takes.
 #pragma once
 
-#include "output_buffer.h"
+#include "format.h"
 
 namespace console::texts {
 
@@ -33,22 +33,24 @@ inline constexpr auto VERSION = format<0>("prime-factors " PRIME_FACTORS_VERSION
 inline constexpr auto USAGE = format<0>(
     "Usage: prime-factors [-h | --help | --version]\n"
     "\n"
-    "Reads natural numbers from standard input, one at a time, and answers each with its\n"
-    "prime factorization as a product of prime powers, such as \"360  =  2^3 x 3^2 x 5\", or\n"
-    "with \"N is a prime\", for every number from 2 to 2147483647.\n"
+    "Reads natural numbers from standard input, one at a time, and answers each\n"
+    "with its prime factorization as a product of prime powers, such as\n"
+    "\"360  =  2^3 x 3^2 x 5\", or with \"N is a prime\", for every number from 2\n"
+    "to 2147483647.\n"
     "\n"
-    "Numbers are decimal, with an optional sign, separated by any white space; the one\n"
-    "character right after a number is read with it and discarded. 1, negative numbers and\n"
-    "words draw a correction, and so do numbers above 2147483647. 0 or the end of the input\n"
-    "ends the run.\n"
-    "Input saved with a UTF-8 or UTF-16 byte order mark, as Windows tools save it, works too.\n"
+    "Numbers are decimal, with an optional sign, separated by any white space;\n"
+    "the one character right after a number is read with it and discarded.\n"
+    "1, negative numbers and words draw a correction, and so do numbers above\n"
+    "2147483647. 0 or the end of the input ends the run.\n"
+    "Input saved with a UTF-8 or UTF-16 byte order mark, as Windows tools save\n"
+    "it, works too.\n"
     "\n"
     "Options:\n"
     "  -h, --help   show this text and exit (also /? on Windows)\n"
     "  --version    show the version and exit\n"
     "Any other argument is ignored.\n"
     "\n"
-    "Exit status: 0 after 0 or at the end of the input; 1 if standard input cannot be read\n"
-    "or standard output cannot be written.\n");
+    "Exit status: 0 after 0 or at the end of the input; 1 if standard input\n"
+    "cannot be read or standard output cannot be written.\n");
 
 }  // namespace console::texts

@@ -161,9 +161,6 @@ TEST(Dialogue, AFreshInputBufferReadsOnlyWhatIsRead) {
     for (std::size_t i = 0; i < storage.bytes.size(); ++i) {
         storage.bytes[i] = i % 3 == 2 ? ' ' : '1';
     }
-    std::array<char, 256> output_bytes{};
-    const console::WriteOutput discard = [](std::span<const char>) { return true; };
-    console::OutputBuffer out{output_bytes, discard};
     bool read = false;
     const console::ReadInput read_input =
         [&](std::span<char> buffer) -> std::optional<std::size_t> {
@@ -174,7 +171,7 @@ TEST(Dialogue, AFreshInputBufferReadsOnlyWhatIsRead) {
         buffer[1] = '\n';
         return 2;
     };
-    console::InputBuffer in{storage, read_input, out};
+    console::InputBuffer in{storage, read_input};
     const console::NumberRead first = console::read_number(in);
     EXPECT_EQ(first.reading, console::Reading::number);
     EXPECT_EQ(first.value, 7);

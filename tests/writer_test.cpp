@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decimal.h"
@@ -116,6 +117,19 @@ TEST(Texts, EachTextKeepsToItsMostBytes) {
     expect_within_most_bytes<texts::LAST_ANSWER>("LAST_ANSWER");
     expect_within_most_bytes<texts::VERSION>("VERSION");
     expect_within_most_bytes<texts::USAGE>("USAGE");
+}
+
+// --help is read on a terminal: none of its lines may wrap on one of 80 columns.
+TEST(Texts, NoLineOfTheUsageIsWiderThan80Columns) {
+    std::string_view rest = console::texts::USAGE.piece(0);
+    while (!rest.empty()) {
+        std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        EXPECT_LE(line.size(), 80U) << line;
+    }
 }
 
 }  // namespace
