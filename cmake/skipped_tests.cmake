@@ -1,6 +1,7 @@
 # A test whose tool is missing on this machine is not run but reported: CTest lists it as
-# skipped, with the reason, and the configure step prints one line per missing tool, naming
-# the Debian package that brings it. With PRIME_FACTORS_REQUIRE_TESTS (CI) it is an error.
+# skipped, with the reason, and the configure step prints one line per call (a tool that
+# several groups of tests need, such as groff, gives a line for each), naming the Debian
+# package that brings it. With PRIME_FACTORS_REQUIRE_TESTS (CI) it is an error.
 #
 #   skip_tests(TOOL name PACKAGE debian-package TESTED "what it would have tested" TESTS names...)
 function(skip_tests)

@@ -5,7 +5,10 @@ Makes single-site mutants (an operator swapped, a constant changed, a statement 
 return value replaced), a sample of them chosen with a fixed seed, builds each in a worker copy
 of the ci tree, runs the suite, and lists the mutants that survive it: every test passed. The
 survivors judged equivalent (no input can tell them from the program) are listed in
-tools/mutants_equivalent.txt, each with why, and reported apart.
+tools/mutants_equivalent.txt, each with why, and reported apart. A judged mutant is known by its
+file, its change and its context: a digest of its line and the nearest line of code on either
+side, so that a judgement follows its code when lines above it come or go, and lapses when the
+code it was made on changes.
 
 Usage: tools/mutants.py [--sample N] [--seed S] [--workers W] [--files GLOB ...]
 Needs what the ci preset needs; takes about 20 minutes with 8 workers for the default sample.
@@ -15,6 +18,7 @@ import argparse
 import concurrent.futures
 import filecmp
 import fnmatch
+import hashlib
 import os
 import platform
 import random
@@ -59,9 +63,23 @@ def code_part(line):
     return blanked if comment < 0 else blanked[:comment]
 
 
+def context_of(lines, index):
+    """The context of lines[index]: a digest of it and of the nearest line of code (neither
+    blank nor only a comment) on either side, each without its indentation. It does not depend
+    on where in the file they stand, nor on the comments around them."""
+    def nearest(step):
+        i = index + step
+        while 0 <= i < len(lines) and (not lines[i].strip()
+                                       or lines[i].strip().startswith("//")):
+            i += step
+        return lines[i].strip() if 0 <= i < len(lines) else ""
+    text = "\n".join((nearest(-1), lines[index].strip(), nearest(1)))
+    return hashlib.sha1(text.encode("utf-8")).hexdigest()[:12]
+
+
 def mutants_of(path):
     """Every single-site mutant of the file: (path, line number, original line, mutated line,
-    what changed)."""
+    what changed, the line's context)."""
     relative = os.path.relpath(path, ROOT)
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
@@ -70,23 +88,26 @@ def mutants_of(path):
         code = code_part(line)
         if code is None:
             continue
+        context = context_of(lines, number - 1)
         for old, new in SWAPS:
             for match in re.finditer(re.escape(old), code):
                 if old in ("true", "false") and not re.match(r"\b", code[match.start():]):
                     continue
                 mutated = line[:match.start()] + new + line[match.end():]
-                found.append((relative, number, line, mutated, f"'{old.strip()}' -> '{new.strip()}'"))
+                found.append((relative, number, line, mutated,
+                              f"'{old.strip()}' -> '{new.strip()}'", context))
         for match in NUMBER.finditer(code):
             value = int(match.group(1))
             for replacement in {value + 1, 0 if value else 1}:
                 mutated = line[:match.start(1)] + str(replacement) + line[match.end(1):]
-                found.append((relative, number, line, mutated, f"{value} -> {replacement}"))
+                found.append((relative, number, line, mutated, f"{value} -> {replacement}",
+                              context))
         returned = RETURN.match(code)
         if returned and returned.group(2).strip() != "{}":
             found.append((relative, number, line, returned.group(1) + "{};",
-                          f"return {returned.group(2).strip()} -> return {{}}"))
+                          f"return {returned.group(2).strip()} -> return {{}}", context))
         if STATEMENT.match(code) and not code.rstrip().endswith(("{", ",")):
-            found.append((relative, number, line, "", "statement deleted"))
+            found.append((relative, number, line, "", "statement deleted", context))
     return found
 
 
@@ -102,16 +123,23 @@ def sources(patterns):
             and any(fnmatch.fnmatch(p, pattern) for pattern in patterns)]
 
 
+def judged_key(mutant):
+    """What tools/mutants_equivalent.txt knows a mutant by: its file, change and context."""
+    relative, _, _, _, change, context = mutant
+    return relative, change, context
+
+
 def load_equivalent():
-    """(file, line, change) of the survivors judged equivalent, and why."""
+    """(file, change, context) of the survivors judged equivalent, and why."""
     judged = {}
     if os.path.exists(EQUIVALENT):
         with open(EQUIVALENT, encoding="utf-8") as f:
             for line in f:
                 if line.strip() and not line.startswith("#"):
                     # " | " apart: a change may hold a bare | itself, as in '|' -> '&'.
-                    place, change, why = (part.strip() for part in line.split(" | ", 2))
-                    judged[(place, change)] = why
+                    relative, change, context, why = (part.strip()
+                                                      for part in line.split(" | ", 3))
+                    judged[(relative, change, context)] = why
     return judged
 
 
@@ -141,7 +169,7 @@ def prepare_worker(index):
 
 
 def run_mutant(tree, mutant):
-    relative, number, original, mutated, _ = mutant
+    relative, number, original, mutated, _, _ = mutant
     target = os.path.join(tree, relative)
     with open(target, encoding="utf-8") as f:
         text = f.read()
@@ -209,7 +237,7 @@ def main():
     counts = {o: sum(1 for r in results.values() if r == o)
               for o in ("killed", "survived", "not built")}
     survivors = [m for m, o in results.items() if o == "survived"]
-    equivalent = [m for m in survivors if (f"{m[0]}:{m[1]}", m[4]) in judged]
+    equivalent = [m for m in survivors if judged_key(m) in judged]
     open_survivors = [m for m in survivors if m not in equivalent]
     built = counts["killed"] + counts["survived"]
     print(f"\n{len(sample)} mutants in {time.monotonic() - start:.0f} s: {counts['not built']} "
@@ -218,13 +246,15 @@ def main():
     if built > len(equivalent):
         print(f"killed: {counts['killed'] / (built - len(equivalent)):.0%} of the built mutants "
               "that are not equivalent")
+    # Each survivor with the start of its line in mutants_equivalent.txt, once judged.
     for title, listed in (("Survivors", open_survivors), ("Judged equivalent", equivalent)):
         print(f"\n{title}:")
-        for relative, number, original, mutated, change in listed:
+        for mutant in listed:
+            relative, number, original, _, change, context = mutant
             print(f"  {relative}:{number}: {change}")
             print(f"      {original.strip()}")
-            if (f"{relative}:{number}", change) in judged:
-                print(f"      why: {judged[(f'{relative}:{number}', change)]}")
+            print(f"      {relative} | {change} | {context} | "
+                  + judged.get(judged_key(mutant), "WHY"))
     return 0
 
 
