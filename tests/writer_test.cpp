@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "decimal.h"
-#include "output_buffer.h"
+#include "format.h"
 #include "texts.h"
 
 namespace {
