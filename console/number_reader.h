@@ -51,7 +51,9 @@ struct InputStorage {
 };
 
 // What the reader calls with its context before each read, which may block: the owner of the
-// buffer decides what is done then (the dialogue hands over the output it holds).
+// buffer decides what is done then (the dialogue hands over the output it holds). A function
+// and a pointer rather than a std::function: the dialogue would keep one alive across its
+// loop, whose cleanup on an exception costs the loop an instruction per number.
 struct BeforeRead {
     void (*call)(void* context) = [](void*) {};  // by default, nothing
     void* context = nullptr;
