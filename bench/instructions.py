@@ -2,11 +2,15 @@
 """Instructions the program executes per number, counted by callgrind: figures that do not
 drift with the machine's load, to compare commits by.
 
-Usage: bench/instructions.py [PROGRAM] [--limits FILE]
+Usage: bench/instructions.py [PROGRAM] [--limits FILE] [--cpu QEMU_CPU --path PATH]
   PROGRAM defaults to build/release/console/prime-factors; it is run, not built.
   --limits FILE: fail (exit 1) where a figure exceeds its limit in FILE, whose lines are
-  "NAME LIMIT" (NAME as in the first column printed; # starts a comment). The limits are
-  those of the AVX2 path: on a CPU without AVX2 the figures are printed, not checked.
+  "PATH.NAME LIMIT" (PATH the path of factoring/paths.txt whose walk the program ran, NAME as
+  in the first column printed; # starts a comment), and where the path the program ran has
+  no limits there.
+  --cpu QEMU_CPU: run valgrind itself under qemu-x86_64 -cpu QEMU_CPU, so that the program
+  chooses its path as on that CPU (valgrind's CPU is the one qemu emulates); --path PATH: fail
+  unless the program ran the walk of PATH.
 
 Prints, for each input of compare_with_factor.sh (bench/inputs.py), the whole process's
 instructions divided by the count of numbers, and those of the reading and writing (the
@@ -18,6 +22,7 @@ the walk (factoring::factorize*); and the instructions of the start-up, the run 
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -34,25 +39,49 @@ INPUTS = (("random", 100_000), ("primes", 10_000), ("small", 200_000))
 PARTS = (("console", r"console::"), ("factorize", r"factoring::factorize"))
 
 
-def count(program, data, work):
-    """The instructions of one run on the file data: the total and each part's own."""
+def callgrind(cpu):
+    """The command that runs callgrind, as the CPU qemu emulates if cpu is given. qemu-user
+    emulates the program it starts, not those that program starts: valgrind's launcher would
+    start its tool outside the emulated CPU, so the tool itself is run, told where the launcher
+    and the tool's files are."""
+    if not cpu:
+        return ["valgrind", "--tool=callgrind"]
+    launcher = shutil.which("valgrind")
+    debug = subprocess.run([launcher, "-d", "--tool=callgrind", "--version"],
+                           capture_output=True, text=True, check=True).stderr
+    tool = re.search(r"launcher launching (\S+)", debug).group(1)
+    os.environ.update(VALGRIND_LAUNCHER=launcher, VALGRIND_LIB=os.path.dirname(tool))
+    return ["qemu-x86_64", "-cpu", cpu, tool]
+
+
+def count(valgrind, program, data, work):
+    """The instructions of one run on the file data: the total, each part's own, and the names
+    of the functions that ran."""
     out = os.path.join(work, "callgrind.out")
     with open(data, "rb") as source:
-        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", program],
+        subprocess.run(valgrind + [f"--callgrind-out-file={out}", program],
                        stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True)
     report = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", out],
                             capture_output=True, text=True, check=True).stdout
     total = int(re.search(r"^\s*([\d,]+) .*PROGRAM TOTALS", report, re.M).group(1).replace(",", ""))
     parts = dict.fromkeys((name for name, _ in PARTS), 0)
+    functions = set()
     for line in report.splitlines():
         found = re.match(r"^\s*([\d,]+) \([ \d.]+%\)\s+\S*?:(.*)$", line)
         if not found:
             continue
+        functions.add(found.group(2).split("(")[0])
         for name, pattern in PARTS:
             if re.match(pattern, found.group(2)):
                 parts[name] += int(found.group(1).replace(",", ""))
-    return total, parts
+    return total, parts, functions
+
+
+def walked_paths(functions):
+    """The paths of factoring/paths.txt whose walk, factoring::factorize_PATH, ran."""
+    return [name for name, _, _ in paths.path_rows()
+            if f"factoring::factorize_{name}" in functions]
 
 
 def read_limits(path):
@@ -72,33 +101,52 @@ def main():
                         default=os.path.join(HERE, "..", "build", "release", "console",
                                              "prime-factors"))
     parser.add_argument("--limits")
+    parser.add_argument("--cpu")
+    parser.add_argument("--path")
     args = parser.parse_args()
+    valgrind = callgrind(args.cpu)
     figures = {}
+    walked = set()
     with tempfile.TemporaryDirectory() as work:
         inputs.write_inputs(work)
-        startup, _ = count(args.program, os.path.join(work, "zero.txt"), work)
+        startup, _, _ = count(valgrind, args.program, os.path.join(work, "zero.txt"), work)
         figures["startup"] = startup
         print(f"{'input':<8} {'total/number':>13} {'reading+writing':>16} {'factorize':>10}")
         for name, numbers in INPUTS:
-            total, parts = count(args.program, os.path.join(work, f"{name}.txt"), work)
+            total, parts, functions = count(valgrind, args.program,
+                                            os.path.join(work, f"{name}.txt"), work)
+            walked.update(walked_paths(functions))
             figures[name] = total / numbers
             figures[f"{name}.io"] = parts["console"] / numbers
             print(f"{name:<8} {total / numbers:13.0f} {parts['console'] / numbers:16.0f} "
                   f"{parts['factorize'] / numbers:10.0f}")
         print(f"start-up (the input 0): {startup:,} instructions")
+    print(f"the walk of the {' and '.join(sorted(walked)) or 'no'} path"
+          f"{'' if args.cpu is None else f', as {args.cpu} under qemu'}")
+    if len(walked) != 1:
+        print("not one path walked: no figures can be held against a path's limits")
+        return 1
+    path = walked.pop()
+    if args.path and path != args.path:
+        print(f"the program was to walk the {args.path} path")
+        return 1
     if not args.limits:
         return 0
-    # The limits are the AVX2 path's, the one the program takes where the CPU has it.
-    if "avx2" not in paths.cpu_flags():
-        print(f"the limits in {args.limits} are the AVX2 path's; this CPU takes another path: "
-              "figures not checked")
-        return 0
-    exceeded = [f"{name}: {figures[name]:.0f} > {limit:.0f}"
-                for name, limit in read_limits(args.limits).items() if figures[name] > limit]
-    for line in exceeded:
-        print(f"over the limit: {line}")
-    print(f"{len(exceeded)} figures over their limits in {args.limits}")
-    return 1 if exceeded else 0
+    limits = {name.removeprefix(f"{path}."): limit
+              for name, limit in read_limits(args.limits).items() if name.startswith(f"{path}.")}
+    if not limits:
+        print(f"no limits for the {path} path in {args.limits}")
+        return 1
+    failed = [f"over the limit: {path}.{name}: {figure:.0f} > {limits[name]:.0f}"
+              for name, figure in figures.items() if name in limits and figure > limits[name]]
+    failed += [f"{path}.{name}: no limit in {args.limits}" for name in figures
+               if name not in limits]
+    failed += [f"{path}.{name}: a limit of no figure" for name in limits if name not in figures]
+    for line in failed:
+        print(line)
+    print(f"{len(failed)} figures of the {path} path over their limits or without one in "
+          f"{args.limits}")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

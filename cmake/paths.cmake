@@ -16,6 +16,10 @@
 #   prime_factors_emulated_cpus(OUT)
 #                                the emulated CPUs of this architecture, each "QEMU_CPU|RUNS"
 #                                with RUNS narrowed to the built paths
+#   prime_factors_emulated_cpu(ENTRY QEMU_CPU RUNS MODEL LABEL)
+#                                the fields of one of those: its QEMU_CPU and RUNS, the CPU's
+#                                model (QEMU_CPU without its changes of features) and its
+#                                tests' label (the model in lower case)
 set(PRIME_FACTORS_PATHS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../factoring/paths.txt)
 cmake_path(NORMAL_PATH PRIME_FACTORS_PATHS_TABLE)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -105,4 +109,16 @@ function(prime_factors_emulated_cpus out)
     endif()
   endforeach()
   set(${out} ${cpus} PARENT_SCOPE)
+endfunction()
+
+function(prime_factors_emulated_cpu entry qemu_cpu runs model label)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 cpu)
+  list(GET entry 1 cpu_runs)
+  string(REGEX REPLACE ",.*" "" cpu_model "${cpu}")
+  string(TOLOWER "${cpu_model}" cpu_label)
+  set(${qemu_cpu} "${cpu}" PARENT_SCOPE)
+  set(${runs} "${cpu_runs}" PARENT_SCOPE)
+  set(${model} "${cpu_model}" PARENT_SCOPE)
+  set(${label} "${cpu_label}" PARENT_SCOPE)
 endfunction()

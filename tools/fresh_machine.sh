@@ -10,9 +10,10 @@ trap 'rm -rf "$work"' EXIT
 git clone -q --no-local . "$work/clone"
 
 # What a new machine does not have: qemu-user, wine, MinGW-w64, the aarch64 cross compiler,
-# lintian, devscripts' hardening-check, hyperfine and gnuplot.
+# lintian, devscripts' hardening-check, clang-format and clang-tidy, hyperfine and gnuplot.
 hidden=(/usr/bin/qemu-* /usr/bin/wine* /usr/bin/i686-w64-mingw32-* /usr/bin/aarch64-linux-gnu-*
-        /usr/bin/lintian /usr/bin/hardening-check /usr/bin/hyperfine /usr/bin/gnuplot*)
+        /usr/bin/lintian /usr/bin/hardening-check /usr/bin/clang-format* /usr/bin/clang-tidy*
+        /usr/bin/hyperfine /usr/bin/gnuplot*)
 : >"$work/absent"
 chmod 0644 "$work/absent"
 
@@ -22,7 +23,7 @@ shift
 for tool in "$@"; do
     [ -e "$tool" ] && mount --bind "$work/absent" "$tool"
 done
-for tool in qemu-x86_64 wine lintian hardening-check; do
+for tool in qemu-x86_64 wine lintian hardening-check clang-format clang-tidy; do
     if command -v "$tool" >/dev/null && [ -x "$(command -v "$tool")" ]; then
         echo "fresh machine: $tool is still there"
         exit 1
@@ -41,7 +42,9 @@ echo "== the README's test command"
 cmake --workflow --preset ci 2>&1 | tee "$work/ci.log"
 for line in 'Skipped: not tested without qemu-x86_64: ' 'Skipped: not tested without lintian: ' \
             'Skipped: not tested without hardening-check: ' 'e2e.nehalem.cases .*Skipped' \
-            'package.deb.lintian .*Skipped' 'package.deb.hardening_check .*Skipped'; do
+            'package.deb.lintian .*Skipped' 'package.deb.hardening_check .*Skipped' \
+            'Skipped: not tested without clang-format: ' 'lint.format .*Skipped' \
+            'lint.tidy .*Skipped' 'instructions.nehalem.program .*Skipped'; do
     if ! grep -q -- "$line" "$work/ci.log"; then
         echo "fresh machine: no line '$line'"
         exit 1

@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # clang-format and clang-tidy over every C++ source; fails on any finding.
-# Needs the compile databases of the ci, fuzz and linux-aarch64 presets (it configures them if
-# missing): the NEON path is compiled, and so checked, only for 64-bit ARM.
+#
+# Usage: tools/lint.sh [--build DIR] [format] [tidy] [tidy-fuzz] [tidy-aarch64]
+#   With no part named, all four:
+#   format        clang-format over every C++ source
+#   tidy          clang-tidy over the sources of the native build, with the compile database of
+#                 DIR (default build/ci, configured with the ci preset if missing)
+#   tidy-fuzz     clang-tidy over fuzz/, with the fuzz preset's database (clang)
+#   tidy-aarch64  clang-tidy over the NEON path, which only 64-bit ARM compiles, with the
+#                 linux-aarch64 preset's database (its cross compiler)
+# A missing database of the fuzz or linux-aarch64 preset is configured (build/fuzz,
+# build/linux-aarch64); those configure steps require no test, as only their databases are read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/ci/compile_commands.json ] || cmake --preset ci >/dev/null
-[ -f build/fuzz/compile_commands.json ] || cmake --preset fuzz >/dev/null
-[ -f build/linux-aarch64/compile_commands.json ] || cmake --preset linux-aarch64 >/dev/null
+build=build/ci
+if [ "${1:-}" = --build ]; then
+    build=$2
+    shift 2
+fi
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(format tidy tidy-fuzz tidy-aarch64)
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
-clang-format --dry-run -Werror "${sources[@]}"
-echo "clang-format: ${#sources[@]} files clean"
+database() {  # preset, build folder
+    [ -f "$2/compile_commands.json" ] ||
+        PRIME_FACTORS_REQUIRE_TESTS= cmake --preset "$1" -B "$2" >/dev/null
+}
 
 tidy() {  # compile database, files...
     local database=$1
@@ -22,10 +36,35 @@ tidy() {  # compile database, files...
         --extra-arg=-Wno-unused-command-line-argument \
         2> >(grep -v -E '^[0-9]+ warnings? generated\.$' >&2)
 }
-mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '_neon\.cpp$')
-mapfile -t fuzz_units < <(git ls-files 'fuzz/*.cpp')
-mapfile -t arm_units < <(git ls-files '*_neon.cpp')
-tidy build/ci "${units[@]}"
-tidy build/fuzz "${fuzz_units[@]}"
-tidy build/linux-aarch64 "${arm_units[@]}"
-echo "clang-tidy: ${#units[@]} + ${#fuzz_units[@]} + ${#arm_units[@]} translation units clean"
+
+for part in "${parts[@]}"; do
+    case $part in
+        format)
+            mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+            clang-format --dry-run -Werror "${sources[@]}"
+            echo "clang-format: ${#sources[@]} files clean"
+            ;;
+        tidy)
+            database ci "$build"
+            mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '_neon\.cpp$')
+            tidy "$build" "${units[@]}"
+            echo "clang-tidy: ${#units[@]} translation units clean"
+            ;;
+        tidy-fuzz)
+            database fuzz build/fuzz
+            mapfile -t units < <(git ls-files 'fuzz/*.cpp')
+            tidy build/fuzz "${units[@]}"
+            echo "clang-tidy: ${#units[@]} translation units of fuzz/ clean"
+            ;;
+        tidy-aarch64)
+            database linux-aarch64 build/linux-aarch64
+            mapfile -t units < <(git ls-files '*_neon.cpp')
+            tidy build/linux-aarch64 "${units[@]}"
+            echo "clang-tidy: ${#units[@]} translation units of the NEON path clean"
+            ;;
+        *)
+            echo "tools/lint.sh: no part $part" >&2
+            exit 2
+            ;;
+    esac
+done

@@ -258,6 +258,9 @@ def check_read_error(failures, name, result, banner, reason):
 
 READ_ERROR = b"prime-factors: cannot read standard input: Input/output error\n"
 WRITE_ERROR = b"prime-factors: cannot write standard output: Input/output error\n"
+# A fault that the program retries without end, such as a failed poll taken for EINTR, must fail
+# its case in seconds, not hang the suite.
+FAULT_TIMEOUT = 3
 
 
 def suite_faults(program, newline, failures, preload):
@@ -282,6 +285,16 @@ def suite_faults(program, newline, failures, preload):
         ("write-short:1", [], example, banner + answers, 0, b""),
         ("write-short:7", [], many, many_answers, 0, b""),
         ("write-zero", [], example, b"", 1, WRITE_ERROR),
+        # A write of 0 bytes after one that failed: errno still tells of that failure.
+        ("write-eagain,write-zero", [], example, b"", 1, WRITE_ERROR),
+        ("write-eintr,write-zero", [], example, b"", 1, WRITE_ERROR),
+        # The wait for a non-blocking stream: its poll interrupted, or failing.
+        ("read-eagain,poll-eintr", [], unended, banner + answers, 0, b""),
+        ("read-eagain,poll-einval", [], example, banner, 1,
+         READ_ERROR.replace(b"Input/output error", b"Invalid argument")),
+        ("write-eagain,poll-eintr", [], example, banner + answers, 0, b""),
+        ("write-eagain,poll-einval", [], example, b"", 1,
+         WRITE_ERROR.replace(b"Input/output error", b"Invalid argument")),
         ("close-eio", [], example, banner + answers, 1, WRITE_ERROR),
         ("close-eio", ["--version"], b"", version, 1, WRITE_ERROR),
         ("close-eio", ["--help"], b"", None, 1, WRITE_ERROR),
@@ -291,9 +304,9 @@ def suite_faults(program, newline, failures, preload):
         environment = dict(os.environ, LD_PRELOAD=preload, PRIME_FACTORS_FAULT=fault)
         try:
             result = subprocess.run(program + arguments, input=data, capture_output=True,
-                                    env=environment, timeout=10)
+                                    env=environment, timeout=FAULT_TIMEOUT)
         except subprocess.TimeoutExpired:
-            failures.check(name, False, "no end within 10 s")
+            failures.check(name, False, f"no end within {FAULT_TIMEOUT} s")
             continue
         problems = []
         if result.returncode != status:
