@@ -1,7 +1,8 @@
 // The dispatch of factoring/paths.cpp, linked with kernels that only record which of them a call
 // reached (fake_kernels.cpp, which tests/CMakeLists.txt generates, one for each kernel of the
 // library): a call on a path reaches that path's kernels, and a call without a path the chosen
-// path's, on the first call, which chooses, as on later ones.
+// path's, on the first call, which chooses, as on later ones. A path left out of the dispatch
+// (no kernels in its entry) fails its test here as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +69,16 @@ TEST(DispatchChoice, CallsWithoutAPathReachTheChosenPathsKernelsFromTheFirstOn) 
     }
 }
 
-class Dispatch : public testing_support::PathTest {};
+// Every path whose kernels the library has, whether or not this CPU runs it: the kernels here
+// only record.
+class Dispatch : public testing::TestWithParam<Path> {
+  protected:
+    void SetUp() override {
+        if (!library_has(factorize_of(GetParam()))) {
+            GTEST_SKIP() << "the build does not have the path";
+        }
+    }
+};
 
 INSTANTIATE_TEST_SUITE_P(Paths, Dispatch, testing::ValuesIn(factoring::PATHS),
                          testing_support::path_test_name);
