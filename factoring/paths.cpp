@@ -17,7 +17,7 @@ const Implementation& implementation(Path path) {
 
 // The last of PATHS, which lists the paths from the slowest, that runs here.
 const Implementation& fastest_here() {
-    const Implementation* fastest = &IMPLEMENTATIONS[0];
+    const Implementation* fastest = IMPLEMENTATIONS.data();
     for (const Implementation& candidate : IMPLEMENTATIONS) {
         if (candidate.runs_here()) {
             fastest = &candidate;
