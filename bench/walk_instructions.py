@@ -8,11 +8,16 @@ The hot loop of a walk is a step without a hit: from the target of the first bac
 the function to that branch.
 """
 
+import os
 import re
 import subprocess
 import sys
 
-PRIMES_PER_STEP = {"portable": 4, "neon": 32, "avx2": 32}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import paths  # noqa: E402  (tools/paths.py)
+
+# The table primes one step of each path's walk tests, from factoring/paths.txt.
+PRIMES_PER_STEP = {name: step for name, _architectures, _needs, step in paths.path_rows()}
 
 
 def functions(disassembly):

@@ -27,7 +27,7 @@ check_cxx_compiler_flag(-fstack-clash-protection PRIME_FACTORS_HAVE_STACK_CLASH_
 if(PRIME_FACTORS_HAVE_STACK_CLASH_PROTECTION)
   target_compile_options(project_hardening INTERFACE -fstack-clash-protection)
 endif()
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+if(PRIME_FACTORS_ARCHITECTURE STREQUAL "x86_64")
   check_cxx_compiler_flag(-fcf-protection PRIME_FACTORS_HAVE_CF_PROTECTION)
   if(PRIME_FACTORS_HAVE_CF_PROTECTION)
     target_compile_options(project_hardening INTERFACE -fcf-protection)

@@ -1,15 +1,23 @@
-# The table of paths, factoring/paths.txt, as the build and the tests read it: which paths
-# this architecture has, which of them this build compiled, which of those a CPU with given
-# flags runs, and the emulated CPUs with the paths each must find. The tests expect the paths
-# that are both built and run by the CPU: a path switched off (-DPRIME_FACTORS_HAVE_AVX2=OFF) or
-# that the compiler does not take is expected nowhere.
+# The table of paths, factoring/paths.txt, as the build and the tests read it: the names of this
+# build's architecture, which paths it has, what each needs, which of them this build compiled,
+# which of those a CPU with given flags runs, and the emulated CPUs with the paths each must
+# find. The tests expect the paths that are both built and run by the CPU: a path switched off
+# (-DPRIME_FACTORS_HAVE_AVX2=OFF) or that the compiler does not take is expected nowhere.
 #
-#   PRIME_FACTORS_ARCHITECTURE   this build's architecture as the table names it
-#   prime_factors_paths(OUT)     the names of the table's paths for this architecture, in the
-#                                table's order
+#   PRIME_FACTORS_ARCHITECTURE   this build's architecture as the table names it (x86_64, i686,
+#                                aarch64), from CMAKE_SYSTEM_PROCESSOR and the table's arch rows
+#   PRIME_FACTORS_DEB_ARCHITECTURE
+#                                the same as Debian names it (amd64, i386, arm64)
+#   PRIME_FACTORS_ALL_PATHS      the names of every path of the table, in its order
+#   prime_factors_paths(OUT)     of those, the ones for this architecture
+#   prime_factors_path_needs(NAME OUT)
+#                                the CPU flags the path needs, as /proc/cpuinfo names them; empty
+#                                for a path that runs always
+#   prime_factors_path_step(NAME OUT)
+#                                the table primes one step of the path's walk tests
 #   prime_factors_built_paths(OUT)
-#                                of those, the ones factoring/CMakeLists.txt compiled into the
-#                                library; only after add_subdirectory(factoring)
+#                                of this architecture's paths, the ones factoring/CMakeLists.txt
+#                                compiled into the library; only after add_subdirectory(factoring)
 #   prime_factors_expected_paths(FLAGS OUT)
 #                                "portable, avx2": the built paths a CPU with FLAGS (a list of
 #                                /proc/cpuinfo flags) runs, as the verifier reports them
@@ -26,16 +34,7 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
              ${PRIME_FACTORS_PATHS_TABLE})
 file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_path_rows REGEX "^path[ \t]")
 file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_cpu_rows REGEX "^cpu[ \t]")
-
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(PRIME_FACTORS_ARCHITECTURE x86_64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
-  set(PRIME_FACTORS_ARCHITECTURE i686)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(PRIME_FACTORS_ARCHITECTURE aarch64)
-else()
-  set(PRIME_FACTORS_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-endif()
+file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_arch_rows REGEX "^arch[ \t]")
 
 # The fields of a row, which whitespace separates; a comma-separated field becomes a list.
 macro(prime_factors_row_fields row)
@@ -43,18 +42,54 @@ macro(prime_factors_row_fields row)
   list(GET fields 1 field_1)
   list(GET fields 2 field_2)
   list(GET fields 3 field_3)
+  string(REPLACE "," ";" field_2_list "${field_2}")
+  string(REPLACE "," ";" field_3_list "${field_3}")
 endmacro()
+
+set(PRIME_FACTORS_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+set(PRIME_FACTORS_DEB_ARCHITECTURE "")
+foreach(row IN LISTS prime_factors_arch_rows)
+  prime_factors_row_fields("${row}")
+  if(CMAKE_SYSTEM_PROCESSOR IN_LIST field_3_list)
+    set(PRIME_FACTORS_ARCHITECTURE ${field_1})
+    set(PRIME_FACTORS_DEB_ARCHITECTURE ${field_2})
+  endif()
+endforeach()
+if(NOT PRIME_FACTORS_DEB_ARCHITECTURE)
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE PRIME_FACTORS_DEB_ARCHITECTURE
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+
+set(PRIME_FACTORS_ALL_PATHS "")
+foreach(row IN LISTS prime_factors_path_rows)
+  prime_factors_row_fields("${row}")
+  list(APPEND PRIME_FACTORS_ALL_PATHS ${field_1})
+  list(GET fields 4 prime_factors_step_of_${field_1})
+  set(prime_factors_architectures_of_${field_1} ${field_2_list})
+  if(field_3 STREQUAL "always")
+    set(prime_factors_needs_of_${field_1} "")
+  else()
+    set(prime_factors_needs_of_${field_1} ${field_3_list})
+  endif()
+endforeach()
 
 function(prime_factors_paths out)
   set(names "")
-  foreach(row IN LISTS prime_factors_path_rows)
-    prime_factors_row_fields("${row}")
-    string(REPLACE "," ";" architectures "${field_2}")
-    if(field_2 STREQUAL "any" OR PRIME_FACTORS_ARCHITECTURE IN_LIST architectures)
-      list(APPEND names ${field_1})
+  foreach(name IN LISTS PRIME_FACTORS_ALL_PATHS)
+    set(architectures ${prime_factors_architectures_of_${name}})
+    if(architectures STREQUAL "any" OR PRIME_FACTORS_ARCHITECTURE IN_LIST architectures)
+      list(APPEND names ${name})
     endif()
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+function(prime_factors_path_needs name out)
+  set(${out} ${prime_factors_needs_of_${name}} PARENT_SCOPE)
+endfunction()
+
+function(prime_factors_path_step name out)
+  set(${out} ${prime_factors_step_of_${name}} PARENT_SCOPE)
 endfunction()
 
 # factoring/CMakeLists.txt records each path whose sources it adds to the library.
@@ -69,22 +104,15 @@ endfunction()
 function(prime_factors_expected_paths flags out)
   prime_factors_built_paths(built)
   set(runs "")
-  foreach(row IN LISTS prime_factors_path_rows)
-    prime_factors_row_fields("${row}")
-    if(NOT field_1 IN_LIST built)
-      continue()
-    endif()
+  foreach(name IN LISTS built)
     set(has_all TRUE)
-    if(NOT field_3 STREQUAL "always")
-      string(REPLACE "," ";" needs "${field_3}")
-      foreach(flag IN LISTS needs)
-        if(NOT flag IN_LIST flags)
-          set(has_all FALSE)
-        endif()
-      endforeach()
-    endif()
+    foreach(flag IN LISTS prime_factors_needs_of_${name})
+      if(NOT flag IN_LIST flags)
+        set(has_all FALSE)
+      endif()
+    endforeach()
     if(has_all)
-      list(APPEND runs ${field_1})
+      list(APPEND runs ${name})
     endif()
   endforeach()
   list(JOIN runs ", " text)
@@ -97,9 +125,8 @@ function(prime_factors_emulated_cpus out)
   foreach(row IN LISTS prime_factors_cpu_rows)
     prime_factors_row_fields("${row}")
     if(field_1 STREQUAL PRIME_FACTORS_ARCHITECTURE)
-      string(REPLACE "," ";" runs "${field_3}")
       set(built_runs "")
-      foreach(name IN LISTS runs)
+      foreach(name IN LISTS field_3_list)
         if(name IN_LIST built)
           list(APPEND built_runs ${name})
         endif()

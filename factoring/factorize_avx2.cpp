@@ -2,15 +2,18 @@
 // this function is compiled for AVX2, so nothing else in the program can pick up its code.
 #include <immintrin.h>
 
-#include "divisibility.h"
 #include "divisibility_avx2.h"
+#include "kernels.h"
+#include "walk.h"
 
 namespace factoring {
 
 namespace {
 constexpr std::size_t LANES = 8;
-constexpr std::size_t VECTORS = 4;
-constexpr std::size_t STEP = VECTORS * LANES;
+// Its row of factoring/paths.txt gives the step.
+constexpr std::size_t STEP = step_of(Path::avx2);
+constexpr std::size_t VECTORS = STEP / LANES;
+static_assert(STEP % LANES == 0);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 }  // namespace

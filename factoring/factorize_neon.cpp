@@ -4,15 +4,18 @@
 
 #include <array>
 
-#include "divisibility.h"
 #include "divisibility_neon.h"
+#include "kernels.h"
+#include "walk.h"
 
 namespace factoring {
 
 namespace {
 constexpr std::size_t LANES = 4;
-constexpr std::size_t VECTORS = 8;
-constexpr std::size_t STEP = VECTORS * LANES;
+// Its row of factoring/paths.txt gives the step.
+constexpr std::size_t STEP = step_of(Path::neon);
+constexpr std::size_t VECTORS = STEP / LANES;
+static_assert(STEP % LANES == 0);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 

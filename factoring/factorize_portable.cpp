@@ -1,11 +1,14 @@
 // The path for every CPU: one multiplication and one comparison per table prime, four primes
 // per step with one branch.
 #include "divisibility.h"
+#include "kernels.h"
+#include "walk.h"
 
 namespace factoring {
 
 namespace {
-constexpr std::size_t STEP = 4;
+// Its row of factoring/paths.txt gives the step.
+constexpr std::size_t STEP = step_of(Path::portable);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 }  // namespace
@@ -25,11 +28,9 @@ std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors,
         for (std::size_t lane = 0; lane < STEP; ++lane) {
             any |= divides(divisors, slot + lane, rest);
         }
-        // Not the vector walks' hit mask and divide_out_hits: counted under callgrind
-        // (bench/path_instructions.py, GCC 12, x86-64), a mask built on every step took 4806
-        // instructions per random 31-bit number instead of 3631, and one built only on a step
-        // with a hit 4063: GCC then keeps each lane's comparison for the mask, and a step
-        // without a hit takes more instructions.
+        // Not the vector walks' hit mask and divide_out_hits: GCC then keeps each lane's
+        // comparison for the mask, and a step without a hit, which most steps are, takes more
+        // instructions (bench/results.md, "Designs of the walk and the dispatch").
         if (any) {
             for (std::size_t lane = 0; lane < STEP; ++lane) {
                 if (divides(divisors, slot + lane, walk.rest)) {

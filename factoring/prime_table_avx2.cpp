@@ -3,8 +3,9 @@
 // the table's primes from 7 up to the square root of its largest.
 #include <immintrin.h>
 
-#include "divisibility.h"
 #include "divisibility_avx2.h"
+#include "kernels.h"
+#include "wheel.h"
 
 namespace factoring {
 

@@ -5,8 +5,9 @@
 
 #include <array>
 
-#include "divisibility.h"
 #include "divisibility_neon.h"
+#include "kernels.h"
+#include "wheel.h"
 
 namespace factoring {
 

@@ -26,15 +26,7 @@ namespace {
 
 using factoring::Path;
 
-#if defined(__x86_64__)
-constexpr std::string_view ARCHITECTURE = "x86_64";
-#elif defined(__i386__)
-constexpr std::string_view ARCHITECTURE = "i686";
-#elif defined(__aarch64__)
-constexpr std::string_view ARCHITECTURE = "aarch64";
-#else
-constexpr std::string_view ARCHITECTURE = "other";
-#endif
+using testing_support::ARCHITECTURE;
 
 #if defined(__x86_64__) || defined(__i386__)
 // Whether the CPU has AVX2 and the operating system saves the YMM registers (XGETBV reports

@@ -20,7 +20,6 @@ import filecmp
 import fnmatch
 import hashlib
 import os
-import platform
 import random
 import re
 import shutil
@@ -30,6 +29,9 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import paths  # noqa: E402  (tools/paths.py)
+
 EQUIVALENT = os.path.join(ROOT, "tools", "mutants_equivalent.txt")
 WORK = os.path.join(ROOT, "build", "mutants")
 BUILD_TIMEOUT = 600
@@ -111,15 +113,18 @@ def mutants_of(path):
     return found
 
 
-# A path this machine does not compile would survive every mutant.
-NOT_COMPILED_HERE = "_avx2" if platform.machine() in ("aarch64", "arm64") else "_neon"
+# A path this machine does not compile would survive every mutant: the kernel files of the paths
+# of factoring/paths.txt not built for this architecture (factorize_NAME.cpp and the like).
+NOT_COMPILED_HERE = tuple(
+    f"_{name}." for name, *_ in paths.path_rows()
+    if name not in dict(paths.built_for(paths.table_architecture())))
 
 
 def sources(patterns):
     listed = subprocess.run(["git", "-C", ROOT, "ls-files", "factoring", "console"],
                             capture_output=True, text=True, check=True).stdout.split()
     return [os.path.join(ROOT, p) for p in listed if p.endswith((".cpp", ".h"))
-            and NOT_COMPILED_HERE not in p
+            and not any(suffix in p for suffix in NOT_COMPILED_HERE)
             and any(fnmatch.fnmatch(p, pattern) for pattern in patterns)]
 
 

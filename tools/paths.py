@@ -2,6 +2,8 @@
 """The table of paths, factoring/paths.txt, for the scripts: which paths an architecture builds,
 which of them this CPU runs, and the emulated CPUs.
 
+ARCHITECTURE is a name of the table's arch rows or one of their aliases (uname -m).
+
 Usage: tools/paths.py expected ARCHITECTURE [--cpuinfo FILE]
          the paths a program built for ARCHITECTURE runs on this CPU, as the verifier lists
          them ("portable, avx2"), from the flags of /proc/cpuinfo (or FILE)
@@ -12,26 +14,38 @@ Usage: tools/paths.py expected ARCHITECTURE [--cpuinfo FILE]
 
 import argparse
 import os
+import platform
 import sys
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "factoring", "paths.txt")
 
 
-def path_rows(table=TABLE):
-    """(name, architectures, needs) of each path row, in the table's order; needs is empty for
-    a path that runs always."""
-    rows = []
+def rows(kind, table=TABLE):
+    """The fields after the kind of each row of that kind, in the table's order."""
     with open(table, encoding="utf-8") as f:
-        for line in f:
-            fields = line.split()
-            if len(fields) == 4 and fields[0] == "path":
-                needs = [] if fields[3] == "always" else fields[3].split(",")
-                rows.append((fields[1], fields[2].split(","), needs))
-    return rows
+        return [fields[1:] for fields in map(str.split, f) if fields and fields[0] == kind]
+
+
+def path_rows(table=TABLE):
+    """(name, architectures, needs, step) of each path row, in the table's order; needs is
+    empty for a path that runs always."""
+    return [(name, architectures.split(","), [] if needs == "always" else needs.split(","),
+             int(step)) for name, architectures, needs, step in rows("path", table)]
+
+
+def table_architecture(machine=None, table=TABLE):
+    """The table's name of the architecture that `uname -m` (or CMake) calls machine, by
+    default this one's; machine itself where no arch row names it."""
+    machine = machine or platform.machine()
+    for name, _debian, aliases in rows("arch", table):
+        if machine in aliases.split(","):
+            return name
+    return machine
 
 
 def built_for(architecture, table=TABLE):
-    return [(name, needs) for name, architectures, needs in path_rows(table)
+    architecture = table_architecture(architecture, table)
+    return [(name, needs) for name, architectures, needs, _step in path_rows(table)
             if architectures == ["any"] or architecture in architectures]
 
 

@@ -14,9 +14,14 @@ import sys
 
 from repository_files import repository_files
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import paths  # noqa: E402  (tools/paths.py)
+
 NAME = re.compile(r"PRIME_FACTORS_\w+")
 # The row that stands for every path's check result, PRIME_FACTORS_HAVE_ and the path's name.
 PER_PATH_ROW = "PRIME_FACTORS_HAVE_<PATH>"
+# The cache entry that factoring/CMakeLists.txt sets for each path, its name made of the path's.
+PER_PATH = re.compile(r"PRIME_FACTORS_HAVE_\$\{\w+\}")
 # The checks whose result CMake keeps in the cache under the variable named last.
 CHECKS = ("check_cxx_source_compiles", "check_cxx_compiler_flag", "check_linker_flag")
 
@@ -69,6 +74,8 @@ def defined(root):
                 found[arguments[0]] = arguments[2].upper() if len(arguments) > 2 else "OFF"
             elif name == "set" and NAME.fullmatch(arguments[0]) and "CACHE" in arguments:
                 found.setdefault(arguments[0], None)
+            elif name == "set" and PER_PATH.fullmatch(arguments[0]) and "CACHE" in arguments:
+                found.setdefault(PER_PATH_ROW, None)
             elif name in CHECKS:
                 results = [a for a in arguments[1:] if NAME.fullmatch(a)]
                 if results:
@@ -79,9 +86,8 @@ def defined(root):
 def per_path_results(root):
     """The check result each path of factoring/paths.txt would have: PRIME_FACTORS_HAVE_AVX2 for
     the path avx2."""
-    with open(os.path.join(root, "factoring", "paths.txt"), encoding="utf-8") as f:
-        return {f"PRIME_FACTORS_HAVE_{fields[1].upper()}" for fields in map(str.split, f)
-                if len(fields) >= 2 and fields[0] == "path"}
+    table = os.path.join(root, "factoring", "paths.txt")
+    return {f"PRIME_FACTORS_HAVE_{name.upper()}" for name, *_ in paths.path_rows(table)}
 
 
 def documented(root):

@@ -7,14 +7,16 @@
 #include <span>
 #include <string_view>
 
+#include "factoring/path_list.h"
+
 namespace factoring {
 
 // Slots of the prime table and of each result list: 4792 primes plus a terminating 0.
 inline constexpr std::size_t TABLE_SLOTS = 4793;
 
 // Slots of each divisor constant: the table's, plus padding so that a walk may read a whole
-// step of up to 32 slots past the terminator.
-inline constexpr std::size_t DIVISOR_SLOTS = TABLE_SLOTS + 32;
+// step of the longest (path_list.h) past the terminator.
+inline constexpr std::size_t DIVISOR_SLOTS = TABLE_SLOTS + LONGEST_STEP;
 
 using Slots = std::span<std::int32_t, TABLE_SLOTS>;
 using ConstSlots = std::span<const std::int32_t, TABLE_SLOTS>;
@@ -31,16 +33,9 @@ struct DivisorTable {
     std::array<std::uint32_t, DIVISOR_SLOTS> square;   // p * p
 };
 
-// The ways the table is built and factorize tests its primes. Every path gives the same
-// table and the same lists. PATHS lists them from the slowest, in the order of their table,
-// factoring/paths.txt: the architectures each is built for and the CPU flags it needs.
-enum class Path : std::uint8_t {
-    portable,  // one candidate at a time, 4 primes per step; any CPU
-    avx2,      // 16 wheel candidates at a time, 32 primes per step; x86 CPUs with AVX2
-    neon,      // 16 wheel candidates at a time, 32 primes per step; 64-bit ARM
-};
-inline constexpr std::array<Path, 3> PATHS = {Path::portable, Path::avx2, Path::neon};
-
+// The ways the table is built and factorize tests its primes (factoring/README.md): Path and
+// PATHS, every path of factoring/paths.txt in its order, from the slowest, are generated from it.
+// Every path gives the same table and the same lists.
 std::string_view path_name(Path path);
 
 // Whether this build has path and this CPU can run it.

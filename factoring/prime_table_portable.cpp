@@ -1,5 +1,7 @@
 // The prime table and its divisor constants, built by trial division.
 #include "divisibility.h"
+#include "kernels.h"
+#include "table_build.h"
 
 namespace factoring {
 
@@ -33,10 +35,7 @@ void build_prime_table_portable(Slots primes, DivisorTable& divisors) {
             ++next_slot;
         }
     }
-    // The loop found one prime beyond the kept ones; its slot becomes the terminator, and its
-    // constants and the padding never divide and stop every walk.
-    primes[TABLE_SLOTS - 1] = 0;
-    clear_constants_from(divisors, TABLE_SLOTS - 1);
+    finish_table(primes, divisors);
 }
 
 }  // namespace factoring
