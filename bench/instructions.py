@@ -80,7 +80,7 @@ def count(valgrind, program, data, work):
 
 def walked_paths(functions):
     """The paths of factoring/paths.txt whose walk, factoring::factorize_PATH, ran."""
-    return [name for name, _, _ in paths.path_rows()
+    return [name for name, *_ in paths.path_rows()
             if f"factoring::factorize_{name}" in functions]
 
 
