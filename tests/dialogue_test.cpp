@@ -27,6 +27,21 @@ const std::string PROMPT{program_texts::PROMPT};
 const std::string CORRECTION{program_texts::CORRECTION};
 const std::string TOO_LARGE{program_texts::TOO_LARGE};
 
+// Whether two outputs of many answers are the same; if not, where they first differ, with a
+// little of each around it rather than both whole.
+testing::AssertionResult same_output(const std::string& got, const std::string& expected) {
+    const auto [at, _] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    if (got == expected) {
+        return testing::AssertionSuccess();
+    }
+    const auto offset = static_cast<std::size_t>(at - got.begin());
+    const std::size_t start = offset < 40 ? 0 : offset - 40;
+    return testing::AssertionFailure()
+           << got.size() << " bytes, " << expected.size() << " expected, differing at byte "
+           << offset << ": got \"" << got.substr(start, 120) << "\", expected \""
+           << expected.substr(start, 120) << "\"";
+}
+
 TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
     const std::string input =
         "360 +0007 -12 000000000000000000046337 99999999999999999999 abcdef :5 12abc 2147483647\r\n"
@@ -240,13 +255,13 @@ TEST(Dialogue, ManyAnswersPassThroughTheBufferIntact) {
                                     std::size_t{4096}, input.size()}) {
         const Transcript result = converse(input, chunk);
         EXPECT_EQ(result.outcome, console::Outcome::finished) << "chunk " << chunk;
-        EXPECT_EQ(result.output, expected) << "chunk " << chunk;
+        EXPECT_TRUE(same_output(result.output, expected)) << "chunk " << chunk;
     }
     std::string expected_1024 = BANNER;
     for (int i = 0; i < 20000; ++i) {
         expected_1024 += answer("1024: 2^10");
     }
-    EXPECT_EQ(converse(only_1024, only_1024.size()).output, expected_1024);
+    EXPECT_TRUE(same_output(converse(only_1024, only_1024.size()).output, expected_1024));
 }
 
 TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {

@@ -46,7 +46,7 @@ from repository_files import markdown_files
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
-from dialogue_e2e import Failures  # noqa: E402  (the end-to-end suites' tally)
+from dialogue_e2e import Failures, run_without_input  # noqa: E402  (shared with e2e)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 
 TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
@@ -125,22 +125,9 @@ class Program:
         return 128 - status if status < 0 else status
 
     def run_without_input(self, arguments):
-        """Runs the program with an input that never ends, so reading it would hang; returns
-        the status, the output and the diagnostics, or None if it did not end."""
-        process = subprocess.Popen(self.command + arguments, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
-            # Standard input stays open; the texts fit in the pipes, so the program can end
-            # before they are read.
-            status = process.wait(timeout=TIMEOUT)
-            return status, process.stdout.read(), process.stderr.read()
-        except subprocess.TimeoutExpired:
-            return None
-        finally:
-            process.kill()
-            process.wait()
-            for stream in (process.stdin, process.stdout, process.stderr):
-                stream.close()
+        """Runs the program with an input that never ends; returns the status, the output and
+        the diagnostics, or None if it reads that input."""
+        return run_without_input(self.command, arguments)
 
     def shell(self, command):
         environment = dict(os.environ, PATH=self.folder.name + os.pathsep + os.environ["PATH"])

@@ -13,15 +13,19 @@ writes it.
 """
 
 import argparse
+import fcntl
 import json
 import os
+import platform
 import random
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -155,16 +159,45 @@ def suite_bulk(program, newline, failures):
                    f"{next(((g, e) for g, e in zip(got, expected) if g != e), None)}")
 
 
+# The number of the read system call on this machine, as /proc/PID/syscall gives it.
+READ_SYSCALL = {"x86_64": "0", "aarch64": "63"}.get(platform.machine())
+
+
+def waits_for_input(process):
+    """Whether the program is blocked reading its standard input, all of it read: then it has
+    written all it writes before more comes. A thread of it is, as under qemu; where /proc
+    does not tell (under wine the read is on another descriptor), False."""
+    pending = fcntl.ioctl(process.stdin.fileno(), termios.FIONREAD, struct.pack("i", 0))
+    if READ_SYSCALL is None or struct.unpack("i", pending)[0] != 0:
+        return False
+    try:
+        for task in os.listdir(f"/proc/{process.pid}/task"):
+            with open(f"/proc/{process.pid}/task/{task}/syscall", encoding="ascii") as f:
+                if f.read().split()[:2] == [READ_SYSCALL, "0x0"]:
+                    return True
+    except OSError:
+        pass
+    return False
+
+
 def read_expected(process, expected, deadline):
     """Reads the program's output while it is the start of expected: returns as soon as it
-    is all of expected or differs from it, and waits up to the deadline only while the bytes
-    so far are right and more are to come."""
+    is all of expected or differs from it, or once the program waits for input with no more
+    written. Only where that cannot be told does it wait up to the deadline for the rest."""
     data = b""
     fd = process.stdout.fileno()
+    waiting = 0  # the looks in a row, a quiet moment apart, that saw the program wait
     while len(data) < len(expected) and expected.startswith(data):
         remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
+        if remaining <= 0:
             break
+        if not select.select([fd], [], [], min(remaining, 0.05))[0]:
+            # Seen twice, so that a read just returning with the input is not taken for one
+            # that waits; all it wrote before it waited has been read by then.
+            waiting = waiting + 1 if waits_for_input(process) else 0
+            if waiting == 2:
+                break
+            continue
         chunk = os.read(fd, len(expected) - len(data))
         if not chunk:
             break
@@ -320,17 +353,32 @@ def project_version():
         return re.search(r"project\(prime-factors VERSION ([0-9.]+)", f.read()).group(1)
 
 
+def wait_unless_reading(process, timeout):
+    """The program's exit status, or None if it waits for input instead of ending (or, where
+    that cannot be told, has not ended within timeout)."""
+    deadline = time.monotonic() + timeout
+    waiting = 0
+    while (remaining := deadline - time.monotonic()) > 0:
+        try:
+            return process.wait(timeout=min(remaining, 0.05))
+        except subprocess.TimeoutExpired:
+            waiting = waiting + 1 if waits_for_input(process) else 0
+            if waiting == 2:
+                return None
+    return None
+
+
 def run_without_input(program, arguments):
-    """Runs the program with an input that never ends: reading it would block until the
-    timeout."""
+    """Runs the program with an input that never ends; returns the status, the output and the
+    diagnostics, or None if it reads that input."""
     process = subprocess.Popen(program + arguments, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         # The texts fit in the pipes, so the program can end before they are read.
-        status = process.wait(timeout=TIMEOUT)
+        status = wait_unless_reading(process, TIMEOUT)
+        if status is None:
+            return None
         return status, process.stdout.read(), process.stderr.read()
-    except subprocess.TimeoutExpired:
-        return None
     finally:
         process.kill()
         process.wait()
