@@ -251,6 +251,9 @@ def check_options_table(failures, program, markdown, shown):
                 failures.check(f"options table: {option}", False, "read its input or hung")
                 continue
             returned, stdout, stderr = result
+            failures.check(f"options table: {option} writes on standard {''.join(stream)}",
+                           bool(stderr if stream == ["error"] else stdout),
+                           f"{len(stdout)} bytes on standard output, {len(stderr)} on error")
             if stream == ["error"]:  # what the row says is written there, and nothing else
                 stdout, stderr = stderr, stdout
             check_output(failures, f"options table: {option}",
@@ -367,9 +370,9 @@ def quick_start(markdown):
     return [line for line in lines if line.strip() and not line.startswith("#")]
 
 
-def check_unrun_commands(failures, root, man_source):
-    """Every `$ prime-factors` line of the docs is one the suites run: in a console block of
-    the README or in the man page's EXAMPLES, where an .EX block holds it."""
+def check_unrun_commands(failures, root):
+    """Every `$ prime-factors` line of the Markdown files is one the suite runs, in a console
+    block of the README."""
     for name in markdown_files(root):
         markdown = read(os.path.join(root, name))
         run = [body for info, body in FENCE.findall(markdown)
@@ -379,6 +382,10 @@ def check_unrun_commands(failures, root, man_source):
         for line in COMMAND_LINE.findall(left):
             failures.check(f"{name}: {line!r} is run", False,
                            "a command shown outside the blocks the docs suite runs")
+
+
+def check_unrun_man_commands(failures, man_source):
+    """Every `$ ` line of the man page is one the suite runs, in an .EX block of EXAMPLES."""
     examples = man_source.partition(".SH EXAMPLES")[2].partition("\n.SH ")[0]
     blocks = "".join(re.findall(r"^\.EX\n(.*?)^\.EE$", examples, re.MULTILINE | re.DOTALL))
     for line in re.findall(r"^\$ .*$", man_source, re.MULTILINE):
@@ -389,6 +396,7 @@ def check_unrun_commands(failures, root, man_source):
 def suite_readme(args, program, failures):
     markdown = read(os.path.join(args.root, "README.md"))
     check_quick_start(failures, markdown, args.built_program)
+    check_unrun_commands(failures, args.root)
     check_readme_facts(failures, program, markdown)
     shown = check_console_blocks(failures, program, markdown)
     failures.check("README: a pipeline of seq into the program",
@@ -430,7 +438,7 @@ def man_section(text, name):
 
 def suite_man(args, program, failures):
     source = read(args.man)
-    check_unrun_commands(failures, args.root, source)
+    check_unrun_man_commands(failures, source)
     exit_section = source.partition(".SH EXIT STATUS")[2].partition("\n.SH ")[0]
     check_statuses(failures, "man page's EXIT STATUS", program_statuses(program),
                    [int(n) for n in re.findall(r"^\.TP\n\.B (\d+)$", exit_section, re.MULTILINE)],
