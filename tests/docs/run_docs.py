@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Runs what the README and the man page show against the built program and compares it byte
-for byte, and checks that no version or date is written by hand where the build knows it.
+for byte, holds the facts they give that the program decides against the program, and checks
+that no version or date is written by hand where the build knows it.
 
-Usage: run_docs.py readme --root ROOT --version VERSION [--newline lf|crlf] -- PROGRAM [ARGS...]
+Usage: run_docs.py readme --root ROOT --version VERSION --built-program PATH
+                          [--newline lf|crlf] -- PROGRAM [ARGS...]
        run_docs.py man --root ROOT --version VERSION --man PAGE --groff GROFF
                        [--newline lf|crlf] -- PROGRAM [ARGS...]
        run_docs.py versions --root ROOT --version VERSION --man PAGE
+       run_docs.py quick-start --root ROOT
 
 readme runs the README's session (the lines that are only a number are the terminal's echo:
 they are the input, every other line the output), every row of the input table (each example
@@ -15,11 +18,33 @@ the options table (the exit status it names, and the backticked output or the ou
 for `$ prime-factors OPTION`; an option that starts with "/" only in the Windows program), and
 every ```console block: each line that starts with "$ " is a command run by bash with
 `prime-factors` the program under test, the lines up to the next command its output. A block
-whose info string is "console linux" is run only for the Linux program.
+whose info string is "console linux" is run only for the Linux program. It also checks:
+- the quick start, the commands of the README's first ```sh block: the first starts the
+  program at PATH (where the build puts it, relative to the build folder) in the folder it
+  built with -B;
+- no `$ ... prime-factors` line of any Markdown file stands outside the console blocks run;
+- the exit statuses: in the paragraph that starts "Exit status:", the number that starts it is
+  the status after the end of the input and the number that starts each later sentence the
+  status when the program cannot read or write (a directory as input, /dev/full as output);
+  every "status N" in the README is a status the program gives (those, and the one a shell
+  reports when the reader of the output goes away);
+- the program's texts that the prose of the section "Input, end of input and exit status"
+  quotes, each code span with a blank in it: each is a line the program writes or a
+  diagnostic of its failures, N in it standing for a number (for the Windows program a
+  diagnostic may stop before the system's reason);
+- the stream each row of the options table names ("on standard output" or "error") is the
+  one its text comes on.
+The README's texts are compared with the program, not with the tests' copy of its texts.
 
-man runs the EXAMPLES of the configured man page (its .EX/.EE blocks, in the same form as the
-console blocks), and holds the man page's SYNOPSIS and OPTIONS, as groff renders them,
-together with the usage line and the options of --help and the README's options table.
+man runs the EXAMPLES of the man page configured from its current source (its .EX/.EE blocks,
+in the same form as the console blocks; every "$ " line must be in one), holds the man page's
+SYNOPSIS and OPTIONS, as groff renders them, together with the usage line and the options of
+--help and the README's options table, and checks the statuses of EXIT STATUS (the first
+.TP tag the status after the end of the input, the others the failures' one; every "status N"
+one the program gives) and each text quoted in \\(dq marks against the program, as for the
+README.
+
+quick-start prints the README's quick start, one command a line, for tools/fresh_machine.sh.
 
 versions checks every Markdown file in git and the man page's source: a version-like string
 is three dot-separated numbers that are not part of a longer dotted number (the pattern
@@ -285,10 +310,11 @@ def program_statuses(program):
             "broken pipe": program.broken_pipe_status()}
 
 
-def check_statuses(failures, where, statuses, listed, text):
+def check_statuses(failures, where, statuses, listed, text, windows):
     """listed: the statuses a paragraph or a section gives, the one of a run that ends first
     and then those of a run that fails; text: where every "status N" is one the program
-    gives."""
+    gives, but for the Windows program, which no signal ends, those above 128 that a shell
+    gives for a signal."""
     failures.check(f"{where}: exit statuses listed", len(listed) >= 2, listed)
     failures.check(f"{where}: the first exit status is the one after the end of the input",
                    listed[:1] == [statuses["end"]], f"{listed}, the program {statuses}")
@@ -297,6 +323,8 @@ def check_statuses(failures, where, statuses, listed, text):
                    f"{listed}, the program {statuses}")
     given = {statuses["end"], statuses["broken pipe"]} | statuses["failure"]
     for number in STATUS.findall(text):
+        if windows and int(number) > 128:
+            continue
         failures.check(f"{where}: the status {number} is one the program gives",
                        int(number) in given, f"the program gives {sorted(given)}")
 
@@ -345,7 +373,8 @@ def check_readme_facts(failures, program, markdown):
     paragraphs = prose(section(markdown, "Input, end of input and exit status"))
     paragraph = next((p for p in paragraphs if p.startswith("Exit status:")), "")
     listed = [int(n) for n in re.findall(r"(?:^Exit status:|\.) (\d+)\b", paragraph)]
-    check_statuses(failures, "README's exit status", statuses, listed, markdown)
+    check_statuses(failures, "README's exit status", statuses, listed, markdown,
+                   program.windows)
     quotes = [span for p in paragraphs for span in code_spans(p) if " " in span]
     check_quotes(failures, program, "README", quotes)
 
@@ -442,7 +471,7 @@ def suite_man(args, program, failures):
     exit_section = source.partition(".SH EXIT STATUS")[2].partition("\n.SH ")[0]
     check_statuses(failures, "man page's EXIT STATUS", program_statuses(program),
                    [int(n) for n in re.findall(r"^\.TP\n\.B (\d+)$", exit_section, re.MULTILINE)],
-                   source)
+                   source, program.windows)
     check_quotes(failures, program, "man page",
                  [unescape(quote, failures)
                   for quote in re.findall(r'\\\(dq "([^"]*)" \\\(dq', source)])

@@ -218,7 +218,6 @@ def read_to_end(process, deadline):
 
 
 def suite_pipe(program, newline, failures):
-    banner = BANNER.replace(b"\n", newline)
     exchanges = [
         (b"360\n", answers(["360: 2^3 3^2 5"])),
         (b"7\n", answers(["7: 7"])),
@@ -231,7 +230,7 @@ def suite_pipe(program, newline, failures):
                                stderr=subprocess.DEVNULL)
     try:
         # Each answer must arrive while the program waits for the next number.
-        for sent, expected in [(None, banner)] + exchanges:
+        for sent, expected in [(None, BANNER)] + exchanges:
             name = f"pipe answer to {sent!r}" if sent else "pipe banner"
             expected = expected.replace(b"\n", newline)
             if sent:
