@@ -418,8 +418,8 @@ def check_unrun_man_commands(failures, man_source):
     examples = man_source.partition(".SH EXAMPLES")[2].partition("\n.SH ")[0]
     blocks = "".join(re.findall(r"^\.EX\n(.*?)^\.EE$", examples, re.MULTILINE | re.DOTALL))
     for line in re.findall(r"^\$ .*$", man_source, re.MULTILINE):
-        failures.check(f"man page: {line!r} is run", line + "\n" in blocks or
-                       blocks.endswith(line), "a command shown outside the EXAMPLES' .EX blocks")
+        failures.check(f"man page: {line!r} is run", line + "\n" in blocks,
+                       "a command shown outside the EXAMPLES' .EX blocks")
 
 
 def suite_readme(args, program, failures):
