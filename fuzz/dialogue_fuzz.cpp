@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer.h"
 #include "built_table.h"
 #include "dialogue.h"
 #include "factoring/factoring.h"
@@ -26,13 +27,24 @@ namespace {
 using factoring::TABLE_SLOTS;
 using Slots = std::array<std::int32_t, TABLE_SLOTS>;
 
-constexpr std::string_view BANNER =
-    "This program lists all the prime factors of a given natural number\n"
-    "  between 2 and 2147483647  or input zero to terminate program\n\n";
-constexpr std::string_view CORRECTION = "Please input zero to terminate, or a natural number > 1";
-constexpr std::string_view TOO_LARGE =
-    "Please input zero to terminate, or a natural number up to 2147483647";
-constexpr std::string_view PROMPT = "\nInput zero or natural number\n";
+// A text of program_texts.h without its newline at the end.
+constexpr std::string_view line_of(std::string_view text) {
+    return text.substr(0, text.size() - 1);
+}
+
+// The text of a format between its first conversion and the next one or its end.
+constexpr std::string_view after_first_value(std::string_view format) {
+    const std::string_view rest = format.substr(format.find('%') + 2);
+    return rest.substr(0, std::min(rest.find('%'), rest.size()));
+}
+
+using program_texts::BANNER;
+using program_texts::PROMPT;
+constexpr std::string_view CORRECTION = line_of(program_texts::CORRECTION);
+constexpr std::string_view TOO_LARGE = line_of(program_texts::TOO_LARGE);
+constexpr std::string_view IS_PRIME = line_of(after_first_value(program_texts::PRIME));
+constexpr std::string_view EQUALS = after_first_value(program_texts::PRODUCT);
+constexpr std::string_view CARET = after_first_value(program_texts::POWER);
 
 // text with every byte that is not printable ASCII written as \xNN, for the messages.
 std::string printable(std::string_view text) {
@@ -69,11 +81,11 @@ std::int64_t parse_number(std::string_view text, std::string_view line) {
 
 // "p" or "p^e" with e >= 2; returns p^e and checks the primes ascend.
 std::int64_t check_term(std::string_view term, std::int64_t& previous, std::string_view line) {
-    const std::size_t caret = term.find('^');
+    const std::size_t caret = term.find(CARET);
     const std::int64_t prime = parse_number(term.substr(0, caret), line);
     std::int64_t exponent = 1;
     if (caret != std::string_view::npos) {
-        exponent = parse_number(term.substr(caret + 1), line);
+        exponent = parse_number(term.substr(caret + CARET.size()), line);
         if (exponent < 2) {
             fail("exponent 1 written", line);
         }
@@ -95,12 +107,12 @@ std::int64_t check_term(std::string_view term, std::int64_t& previous, std::stri
 // Checks the product line and returns its number.
 std::int64_t check_product(std::string_view line, std::size_t equals) {
     const std::int64_t n = parse_number(line.substr(0, equals), line);
-    std::string_view terms = line.substr(equals + 5);
+    std::string_view terms = line.substr(equals + EQUALS.size());
     std::int64_t product = 1;
     std::int64_t previous = 1;
     int count = 0;
     for (;;) {
-        const std::size_t times = terms.find(" x ");
+        const std::size_t times = terms.find(program_texts::TIMES);
         product *= check_term(terms.substr(0, times), previous, line);
         ++count;
         if (product > n) {
@@ -109,7 +121,7 @@ std::int64_t check_product(std::string_view line, std::size_t equals) {
         if (times == std::string_view::npos) {
             break;
         }
-        terms.remove_prefix(times + 3);
+        terms.remove_prefix(times + program_texts::TIMES.size());
     }
     if (product != n) {
         fail("product differs from the number", line);
@@ -120,16 +132,15 @@ std::int64_t check_product(std::string_view line, std::size_t equals) {
     return n;
 }
 
-// Checks that line is a right answer to n: "n is a prime" for a prime, else its factorization.
+// Checks that line is a right answer to n: the prime's text for a prime, else its factorization.
 void check_answer(std::string_view line, std::int64_t n) {
-    constexpr std::string_view is_prime = " is a prime";
     std::int64_t answered = 0;
-    if (line.ends_with(is_prime)) {
-        answered = parse_number(line.substr(0, line.size() - is_prime.size()), line);
+    if (line.ends_with(IS_PRIME)) {
+        answered = parse_number(line.substr(0, line.size() - IS_PRIME.size()), line);
         if (!reference::is_prime(answered)) {
             fail("not a prime", line);
         }
-    } else if (const std::size_t equals = line.find("  =  "); equals != std::string_view::npos) {
+    } else if (const std::size_t equals = line.find(EQUALS); equals != std::string_view::npos) {
         answered = check_product(line, equals);
     } else {
         fail("not an answer, where " + std::to_string(n) + " is to be answered", line);
@@ -170,12 +181,12 @@ void check_output(std::string_view characters, std::string_view output) {
         switch (token.answer) {
             case input_model::Answer::correction:
                 if (line != CORRECTION) {
-                    fail("not the correction \"> 1\" for " + where, line);
+                    fail("not the correction for 1 for " + where, line);
                 }
                 break;
             case input_model::Answer::too_large:
                 if (line != TOO_LARGE) {
-                    fail("not the correction \"up to 2147483647\" for " + where, line);
+                    fail("not the correction for a number too large for " + where, line);
                 }
                 break;
             case input_model::Answer::number:

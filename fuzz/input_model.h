@@ -22,8 +22,8 @@ constexpr bool CTRL_Z_ENDS_INPUT = false;
 // How the dialogue answers one token.
 enum class Answer {
     number,      // 2 to 2147483647: its factorization, or that it is a prime
-    correction,  // 1, a negative number or a word: "... a natural number > 1"
-    too_large,   // above 2147483647: "... a natural number up to 2147483647"
+    correction,  // 1, a negative number or a word
+    too_large,   // above 2147483647
 };
 
 struct Token {

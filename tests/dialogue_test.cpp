@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "answer.h"
 #include "built_table.h"
 #include "dialogue.h"
 #include "dialogue_transcript.h"
@@ -17,27 +18,41 @@
 namespace {
 
 using factoring::TABLE_SLOTS;
+using program_texts::answer;
 using testing_support::converse;
 using testing_support::Transcript;
 
-const std::string BANNER =
-    "This program lists all the prime factors of a given natural number\n"
-    "  between 2 and 2147483647  or input zero to terminate program\n\n";
+const std::string BANNER{program_texts::BANNER};
+const std::string PROMPT{program_texts::PROMPT};
+const std::string CORRECTION{program_texts::CORRECTION};
+const std::string TOO_LARGE{program_texts::TOO_LARGE};
+
+// Whether two outputs of many answers are the same; if not, where they first differ, with a
+// little of each around it rather than both whole.
+testing::AssertionResult same_output(const std::string& got, const std::string& expected) {
+    const auto [at, _] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    if (got == expected) {
+        return testing::AssertionSuccess();
+    }
+    const auto offset = static_cast<std::size_t>(at - got.begin());
+    const std::size_t start = offset < 40 ? 0 : offset - 40;
+    return testing::AssertionFailure()
+           << got.size() << " bytes, " << expected.size() << " expected, differing at byte "
+           << offset << ": got \"" << got.substr(start, 120) << "\", expected \""
+           << expected.substr(start, 120) << "\"";
+}
 
 TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
     const std::string input =
         "360 +0007 -12 000000000000000000046337 99999999999999999999 abcdef :5 12abc 2147483647\r\n"
         "46337x 1 0";
-    const std::string prompt = "\nInput zero or natural number\n";
-    const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
     const Transcript whole = converse(input, input.size());
     ASSERT_EQ(whole.outcome, console::Outcome::finished);
-    EXPECT_EQ(whole.output,
-              BANNER + "360  =  2^3 x 3^2 x 5\n" + prompt + "7 is a prime\n" + prompt + correction +
-                  "46337 is a prime\n" + prompt +
-                  "Please input zero to terminate, or a natural number up to 2147483647\n" +
-                  correction + correction + "12  =  2^2 x 3\n" + prompt + correction +
-                  "2147483647 is a prime\n" + prompt + "46337 is a prime\n" + prompt + correction);
+    EXPECT_EQ(whole.output, BANNER + answer("360: 2^3 3^2 5") + answer("7: 7") + CORRECTION +
+                                answer("46337: 46337") + TOO_LARGE + CORRECTION + CORRECTION +
+                                answer("12: 2^2 3") + CORRECTION +
+                                answer("2147483647: 2147483647") + answer("46337: 46337") +
+                                CORRECTION);
     for (const std::size_t chunk : {1U, 2U, 3U, 7U}) {
         EXPECT_EQ(converse(input, chunk).output, whole.output) << "chunk " << chunk;
     }
@@ -46,21 +61,19 @@ TEST(Dialogue, TokensSplitAcrossReadsGiveTheSameAnswers) {
 // A read that ends at any byte of a token, or right after it: the token is read whole, by the
 // path for tokens within the buffer or by the one for tokens that cross its end.
 TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
-    const std::string prompt = "\nInput zero or natural number\n";
-    const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
-    const std::string too_large =
-        "Please input zero to terminate, or a natural number up to 2147483647\n";
+    const std::string& correction = CORRECTION;
+    const std::string& too_large = TOO_LARGE;
     const std::array<std::pair<std::string, std::string>, 21> tokens = {{
-        {"7", "7 is a prime\n" + prompt},
-        {"360", "360  =  2^3 x 3^2 x 5\n" + prompt},
-        {"999999999", "999999999  =  3^4 x 37 x 333667\n" + prompt},
-        {"1999999999", "1999999999  =  31 x 64516129\n" + prompt},
-        {"2147483647", "2147483647 is a prime\n" + prompt},
+        {"7", answer("7: 7")},
+        {"360", answer("360: 2^3 3^2 5")},
+        {"999999999", answer("999999999: 3^4 37 333667")},
+        {"1999999999", answer("1999999999: 31 64516129")},
+        {"2147483647", answer("2147483647: 2147483647")},
         {"2147483648", too_large},
         {"2999999999", too_large},
         {"4294967309", too_large},  // 13 modulo 2^32
         {"9999999999", too_large},
-        {"00000000013", "13 is a prime\n" + prompt},
+        {"00000000013", answer("13: 13")},
         {"10000000000", too_large},  // 1410065408 modulo 2^32
         {"21474836470", too_large},  // -10 as a signed 32-bit residue
         {std::string("\0"
@@ -73,15 +86,15 @@ TEST(Dialogue, AReadMayEndAtEveryByteOfAToken) {
         {"\x0E"
          "13",
          correction},
-        {"0000000013", "13 is a prime\n" + prompt},
-        {"0360", "360  =  2^3 x 3^2 x 5\n" + prompt},  // written without its leading zero
-        {"00000000000000000013", "13 is a prime\n" + prompt},
+        {"0000000013", answer("13: 13")},
+        {"0360", answer("360: 2^3 3^2 5")},  // written without its leading zero
+        {"00000000000000000013", answer("13: 13")},
         {"-12", correction},
-        {"12x", "12  =  2^2 x 3\n" + prompt},  // the x is the discarded character
-        {"12:", "12  =  2^2 x 3\n" + prompt},  // the byte after the digit 9
+        {"12x", answer("12: 2^2 3")},  // the x is the discarded character
+        {"12:", answer("12: 2^2 3")},  // the byte after the digit 9
     }};
     // The first read comes with the first token, so the token is the second: the 1.
-    const std::string after = correction + "5 is a prime\n" + prompt;  // the x and the 5
+    const std::string after = correction + answer("5: 5");  // the x and the 5
     for (const auto& [token, answer] : tokens) {
         std::string expected = BANNER + correction;
         expected += answer;
@@ -129,7 +142,6 @@ TEST(Dialogue, AnyOtherByteAmongDigitsEndsTheNumberThere) {
 // A number's count of digits changes at each power of ten: each number around one is written
 // with all its digits, 10^k as 2^k x 5^k.
 TEST(Dialogue, NumbersAroundEveryPowerOfTenKeepTheirDigits) {
-    const std::string correction = "Please input zero to terminate, or a natural number > 1\n";
     std::int32_t power = 1;
     for (int k = 1; k <= 9; ++k) {
         power *= 10;
@@ -137,17 +149,16 @@ TEST(Dialogue, NumbersAroundEveryPowerOfTenKeepTheirDigits) {
             const std::string number = std::to_string(n);
             // After a first token, as most numbers come.
             const std::string output = converse("1 " + number + "\n", 4096).output;
-            const std::size_t start = BANNER.size() + correction.size();
-            const std::string line = output.substr(start, output.find('\n', start) - start);
+            const std::size_t start = BANNER.size() + CORRECTION.size();
+            const std::string line = output.substr(start, output.find('\n', start) + 1 - start);
             if (n == power) {
-                std::string expected = number + "  =  2^" + std::to_string(k);
-                expected += " x 5^" + std::to_string(k);
-                if (k == 1) {
-                    expected = "10  =  2 x 5";
-                }
-                EXPECT_EQ(line, expected);
+                EXPECT_EQ(line, program_texts::factorization(n, {{2, k}, {5, k}}));
             } else {
-                EXPECT_TRUE(line.starts_with(number + "  =  ") || line == number + " is a prime")
+                // Its factors are not this test's business, only that the number is whole.
+                const std::string product =
+                    program_texts::fill(program_texts::PRODUCT, {number, ""});
+                EXPECT_TRUE(line.starts_with(product.substr(0, product.size() - 1)) ||
+                            line == program_texts::fill(program_texts::PRIME, {number}))
                     << line;
             }
         }
@@ -183,10 +194,7 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
     std::array<std::int32_t, TABLE_SLOTS> factors{};
     std::array<std::int32_t, TABLE_SLOTS> exponents{};
     const std::array<std::string, 4> lines = {"6\n", "7\n", "x\n", "0\n"};
-    const std::array<std::string, 4> answers = {
-        "6  =  2 x 3\n\nInput zero or natural number\n",
-        "7 is a prime\n\nInput zero or natural number\n",
-        "Please input zero to terminate, or a natural number > 1\n", ""};
+    const std::array<std::string, 4> answers = {answer("6: 2 3"), answer("7: 7"), CORRECTION, ""};
     std::size_t reads = 0;
     std::string output;
     std::string expected = BANNER;
@@ -217,22 +225,21 @@ TEST(Dialogue, EachAnswerIsWrittenBeforeTheNextRead) {
 // Answers that fill the output buffer many times over, also within a single read: the
 // shortest and the longest answers, at every read size, the whole input in one read too.
 TEST(Dialogue, ManyAnswersPassThroughTheBufferIntact) {
-    const std::string prompt = "\nInput zero or natural number\n";
     const std::array<std::pair<std::string, std::string>, 7> answers = {{
-        {"1024", "1024  =  2^10\n"},
-        {"2", "2 is a prime\n"},
-        {"7", "7 is a prime\n"},
-        {"2147483647", "2147483647 is a prime\n"},
-        {"446185740", "446185740  =  2^2 x 3 x 5 x 7 x 11 x 13 x 17 x 19 x 23\n"},
-        {"2147483646", "2147483646  =  2 x 3^2 x 7 x 11 x 31 x 151 x 331\n"},
-        {"1073741824", "1073741824  =  2^30\n"},
+        {"1024", answer("1024: 2^10")},
+        {"2", answer("2: 2")},
+        {"7", answer("7: 7")},
+        {"2147483647", answer("2147483647: 2147483647")},
+        {"446185740", answer("446185740: 2^2 3 5 7 11 13 17 19 23")},
+        {"2147483646", answer("2147483646: 2 3^2 7 11 31 151 331")},
+        {"1073741824", answer("1073741824: 2^30")},
     }};
     std::string input;
     std::string expected = BANNER;
     for (int i = 0; i < 3000; ++i) {
         const auto& [number, answer] = answers[static_cast<std::size_t>(i) % answers.size()];
         input += number + (i % 3 == 0 ? "\n" : " ");
-        expected += answer + prompt;
+        expected += answer;
     }
     const std::string only_1024 = [] {
         std::string repeated;
@@ -245,13 +252,13 @@ TEST(Dialogue, ManyAnswersPassThroughTheBufferIntact) {
                                     std::size_t{4096}, input.size()}) {
         const Transcript result = converse(input, chunk);
         EXPECT_EQ(result.outcome, console::Outcome::finished) << "chunk " << chunk;
-        EXPECT_EQ(result.output, expected) << "chunk " << chunk;
+        EXPECT_TRUE(same_output(result.output, expected)) << "chunk " << chunk;
     }
     std::string expected_1024 = BANNER;
     for (int i = 0; i < 20000; ++i) {
-        expected_1024 += "1024  =  2^10\n" + prompt;
+        expected_1024 += answer("1024: 2^10");
     }
-    EXPECT_EQ(converse(only_1024, only_1024.size()).output, expected_1024);
+    EXPECT_TRUE(same_output(converse(only_1024, only_1024.size()).output, expected_1024));
 }
 
 TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {
@@ -303,9 +310,7 @@ TEST(Dialogue, AReadErrorKeepsEarlierAnswersAndIsReported) {
     for (const std::size_t chunk : {1U, 4096U}) {
         const Transcript failed = converse("6 7", chunk, std::string::npos, true);
         EXPECT_EQ(failed.outcome, console::Outcome::read_failed) << "chunk " << chunk;
-        EXPECT_EQ(failed.output, BANNER + "6  =  2 x 3\n\nInput zero or natural number\n" +
-                                     "7 is a prime\n\nInput zero or natural number\n")
-            << "chunk " << chunk;
+        EXPECT_EQ(failed.output, BANNER + answer("6: 2 3") + answer("7: 7")) << "chunk " << chunk;
     }
     EXPECT_EQ(converse("6 7", 4096).outcome, console::Outcome::finished);
     EXPECT_EQ(converse("0", 4096, std::string::npos, true).outcome, console::Outcome::finished);

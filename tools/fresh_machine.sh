@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the README's two commands in a fresh clone of HEAD as on a new machine of the kind the
-# project is built on: the tools that such a machine lacks are hidden, each behind an empty
+# Runs the README's two commands, as the README's quick start writes them, in a fresh clone of
+# HEAD as on a new machine of the kind the project is built on: the tools that such a machine lacks are hidden, each behind an empty
 # file that cannot be run, in a mount namespace of this script's own (needs root). The test
 # command must pass, naming what it skipped and why.
 set -euo pipefail
@@ -32,14 +32,30 @@ done
 cd "$work/clone"
 unset PRIME_FACTORS_REQUIRE_TESTS
 
-echo "== the README's first command, answering 360 and 0"
-answer=$(printf '360\n0\n' | bash -c 'cmake -S . -B build </dev/null >/dev/null &&
-    cmake --build build --parallel </dev/null >/dev/null && build/console/prime-factors')
-echo "$answer"
-grep -qxF '360  =  2^3 x 3^2 x 5' <<<"$answer"
+mapfile -t commands < <(python3 tests/docs/run_docs.py quick-start --root .)
+if [ "${#commands[@]}" -ne 2 ]; then
+    echo "fresh machine: the README's quick start holds ${#commands[@]} commands, not 2"
+    exit 1
+fi
+# The build writes its progress first, on the same output: what the program wrote ends it.
+echo "== the README's first command, answering 360 and 0: ${commands[0]}"
+printf '360\n0\n' | bash -c "${commands[0]}" >"$work/first.log" 2>&1 || {
+    tail -n 40 "$work/first.log"
+    exit 1
+}
+python3 - "$work/first.log" <<'CHECK'
+import sys
+sys.path.insert(0, "testing/texts")
+import program_texts
+expected = (program_texts.BANNER + program_texts.answer("360: 2^3 3^2 5")).encode()
+with open(sys.argv[1], "rb") as f:
+    written = f.read()
+print(written[-len(expected):].decode(errors="replace"), end="")
+sys.exit(0 if written.endswith(expected) else "fresh machine: the program's answer differs")
+CHECK
 
-echo "== the README's test command"
-cmake --workflow --preset ci 2>&1 | tee "$work/ci.log"
+echo "== the README's test command: ${commands[1]}"
+bash -c "${commands[1]}" 2>&1 | tee "$work/ci.log"
 for line in 'Skipped: not tested without qemu-x86_64: ' 'Skipped: not tested without lintian: ' \
             'Skipped: not tested without hardening-check: ' 'e2e.nehalem.cases .*Skipped' \
             'package.deb.lintian .*Skipped' 'package.deb.hardening_check .*Skipped' \

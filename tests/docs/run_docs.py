@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Runs what the README and the man page show against the built program and compares it byte
-for byte, and checks that no version or date is written by hand where the build knows it.
+for byte, holds the facts they give that the program decides against the program, and checks
+that no version or date is written by hand where the build knows it.
 
-Usage: run_docs.py readme --root ROOT --version VERSION [--newline lf|crlf] -- PROGRAM [ARGS...]
+Usage: run_docs.py readme --root ROOT --version VERSION --built-program PATH
+                          [--newline lf|crlf] -- PROGRAM [ARGS...]
        run_docs.py man --root ROOT --version VERSION --man PAGE --groff GROFF
                        [--newline lf|crlf] -- PROGRAM [ARGS...]
        run_docs.py versions --root ROOT --version VERSION --man PAGE
+       run_docs.py quick-start --root ROOT
 
 readme runs the README's session (the lines that are only a number are the terminal's echo:
 they are the input, every other line the output), every row of the input table (each example
@@ -15,11 +18,33 @@ the options table (the exit status it names, and the backticked output or the ou
 for `$ prime-factors OPTION`; an option that starts with "/" only in the Windows program), and
 every ```console block: each line that starts with "$ " is a command run by bash with
 `prime-factors` the program under test, the lines up to the next command its output. A block
-whose info string is "console linux" is run only for the Linux program.
+whose info string is "console linux" is run only for the Linux program. It also checks:
+- the quick start, the commands of the README's first ```sh block: the first starts the
+  program at PATH (where the build puts it, relative to the build folder) in the folder it
+  built with -B;
+- no `$ ... prime-factors` line of any Markdown file stands outside the console blocks run;
+- the exit statuses: in the paragraph that starts "Exit status:", the number that starts it is
+  the status after the end of the input and the number that starts each later sentence the
+  status when the program cannot read or write (a directory as input, /dev/full as output);
+  every "status N" in the README is a status the program gives (those, and the one a shell
+  reports when the reader of the output goes away);
+- the program's texts that the prose of the section "Input, end of input and exit status"
+  quotes, each code span with a blank in it: each is a line the program writes or a
+  diagnostic of its failures, N in it standing for a number (for the Windows program a
+  diagnostic may stop before the system's reason);
+- the stream each row of the options table names ("on standard output" or "error") is the
+  one its text comes on.
+The README's texts are compared with the program, not with the tests' copy of its texts.
 
-man runs the EXAMPLES of the configured man page (its .EX/.EE blocks, in the same form as the
-console blocks), and holds the man page's SYNOPSIS and OPTIONS, as groff renders them,
-together with the usage line and the options of --help and the README's options table.
+man runs the EXAMPLES of the man page configured from its current source (its .EX/.EE blocks,
+in the same form as the console blocks; every "$ " line must be in one), holds the man page's
+SYNOPSIS and OPTIONS, as groff renders them, together with the usage line and the options of
+--help and the README's options table, and checks the statuses of EXIT STATUS (the first
+.TP tag the status after the end of the input, the others the failures' one; every "status N"
+one the program gives) and each text quoted in \\(dq marks against the program, as for the
+README.
+
+quick-start prints the README's quick start, one command a line, for tools/fresh_machine.sh.
 
 versions checks every Markdown file in git and the man page's source: a version-like string
 is three dot-separated numbers that are not part of a longer dotted number (the pattern
@@ -43,17 +68,22 @@ import tempfile
 
 from repository_files import markdown_files
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from dialogue_e2e import Failures  # noqa: E402  (the end-to-end suites' tally)
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
+from dialogue_e2e import Failures, run_without_input  # noqa: E402  (shared with e2e)
+import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 
 TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
-PROMPT = "\nInput zero or natural number\n"
 TYPED = re.compile(r"^[+-]?\d+$")
 VERSION_LIKE = re.compile(r"(?<![\d.])\d+\.\d+\.\d+(?!\.?\d)")
 HISTORY_MARKER = "<!-- history -->"
 RELEASE_HEADING = re.compile(r"^## (\d+\.\d+\.\d+) \((\d{4}-\d{2}-\d{2}) [0-9:]+ UTC\)$",
                              re.MULTILINE)
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][\w-]*|/\?)")
+STREAM = re.compile(r"\bon standard (output|error)\b")
+STATUS = re.compile(r"\bstatus (\d+)\b")
+COMMAND_LINE = re.compile(r"^\$ .*\bprime-factors\b", re.MULTILINE)
 
 
 def difference(got, expected):
@@ -87,23 +117,42 @@ class Program:
         return subprocess.run(self.command + arguments, input=data, capture_output=True,
                               timeout=TIMEOUT)
 
-    def run_without_input(self, arguments):
-        """Runs the program with an input that never ends, so reading it would hang; returns
-        the status, the output and the diagnostics, or None if it did not end."""
-        process = subprocess.Popen(self.command + arguments, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    def failures(self):
+        """(status, diagnostic) of each run that cannot read its input or write its output:
+        a directory as standard input, and /dev/full as standard output where there is one."""
+        runs = []
+        directory = os.open(HERE, os.O_RDONLY)
         try:
-            # Standard input stays open; the texts fit in the pipes, so the program can end
-            # before they are read.
-            status = process.wait(timeout=TIMEOUT)
-            return status, process.stdout.read(), process.stderr.read()
-        except subprocess.TimeoutExpired:
-            return None
+            result = subprocess.run(self.command, stdin=directory, capture_output=True,
+                                    timeout=TIMEOUT)
         finally:
-            process.kill()
-            process.wait()
-            for stream in (process.stdin, process.stdout, process.stderr):
-                stream.close()
+            os.close(directory)
+        runs.append((result.returncode, result.stderr))
+        if os.path.exists("/dev/full"):
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run(self.command, input=b"360\n", stdout=full,
+                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
+            runs.append((result.returncode, result.stderr))
+        return runs
+
+    def broken_pipe_status(self):
+        """The status a shell reports when the reader of the output goes away: a signal's
+        number plus 128, as shells give it."""
+        process = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        process.stdout.close()
+        try:
+            process.stdin.write(b"360\n" * 100_000)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass
+        status = process.wait(TIMEOUT)
+        return 128 - status if status < 0 else status
+
+    def run_without_input(self, arguments):
+        """Runs the program with an input that never ends; returns the status, the output and
+        the diagnostics, or None if it reads that input."""
+        return run_without_input(self.command, arguments)
 
     def shell(self, command):
         environment = dict(os.environ, PATH=self.folder.name + os.pathsep + os.environ["PATH"])
@@ -184,8 +233,9 @@ def check_session(failures, program, markdown):
 def answer(lines):
     """What the program writes for the answer lines the input table shows: a factorization or
     a prime is followed by the prompt, a correction is not."""
-    return "".join(line + "\n" + (PROMPT if " = " in line or line.endswith(" is a prime")
-                                  else "") for line in lines)
+    corrections = (program_texts.CORRECTION, program_texts.TOO_LARGE)
+    return "".join(line + "\n" + ("" if line + "\n" in corrections else program_texts.PROMPT)
+                   for line in lines)
 
 
 def check_input_table(failures, program, markdown, banner):
@@ -207,8 +257,10 @@ def check_options_table(failures, program, markdown, shown):
         options = code_spans(option_cell)
         outputs = code_spans(effect)
         status = re.search(r"\bexit (\d+)", effect)
-        failures.check(f"options table: {option_cell!r} names options and an exit status",
-                       bool(options) and status is not None, effect)
+        stream = STREAM.findall(effect)
+        failures.check(f"options table: {option_cell!r} names options, a stream and an exit "
+                       "status", bool(options) and status is not None and len(stream) == 1,
+                       effect)
         if outputs:
             expected = "".join(line + "\n" for line in outputs)
         else:
@@ -224,6 +276,11 @@ def check_options_table(failures, program, markdown, shown):
                 failures.check(f"options table: {option}", False, "read its input or hung")
                 continue
             returned, stdout, stderr = result
+            failures.check(f"options table: {option} writes on standard {''.join(stream)}",
+                           bool(stderr if stream == ["error"] else stdout),
+                           f"{len(stdout)} bytes on standard output, {len(stderr)} on error")
+            if stream == ["error"]:  # what the row says is written there, and nothing else
+                stdout, stderr = stderr, stdout
             check_output(failures, f"options table: {option}",
                          subprocess.CompletedProcess([], returned, stdout, stderr),
                          program.expected(expected or ""), int(status.group(1) if status else 0))
@@ -243,8 +300,133 @@ def check_console_blocks(failures, program, markdown):
     return shown
 
 
+# What the docs say of the program's exit statuses and texts, held against the program.
+
+def program_statuses(program):
+    """The statuses the program gives: "end" after the end of its input, "failure" the set of
+    them when it cannot read or write, "broken pipe" when the reader of its output goes away."""
+    return {"end": program.run([], b"").returncode,
+            "failure": {status for status, _ in program.failures()},
+            "broken pipe": program.broken_pipe_status()}
+
+
+def check_statuses(failures, where, statuses, listed, text, windows):
+    """listed: the statuses a paragraph or a section gives, the one of a run that ends first
+    and then those of a run that fails; text: where every "status N" is one the program
+    gives, but for the Windows program, which no signal ends, those above 128 that a shell
+    gives for a signal."""
+    failures.check(f"{where}: exit statuses listed", len(listed) >= 2, listed)
+    failures.check(f"{where}: the first exit status is the one after the end of the input",
+                   listed[:1] == [statuses["end"]], f"{listed}, the program {statuses}")
+    failures.check(f"{where}: the other exit statuses are the ones of a failure",
+                   len(statuses["failure"]) == 1 and set(listed[1:]) == statuses["failure"],
+                   f"{listed}, the program {statuses}")
+    given = {statuses["end"], statuses["broken pipe"]} | statuses["failure"]
+    for number in STATUS.findall(text):
+        if windows and int(number) > 128:
+            continue
+        failures.check(f"{where}: the status {number} is one the program gives",
+                       int(number) in given, f"the program gives {sorted(given)}")
+
+
+def program_lines(program, quotes):
+    """The lines the program writes on an input made of every number the quotes hold, a
+    prime, 1 and a number too large, and the diagnostics of its failures; the Windows
+    program's diagnostics without the system's reason after their last ": "."""
+    numbers = " ".join(re.findall(r"\d+", " ".join(quotes)))
+    output = program.run([], f"{numbers} 7 1 2147483648 0\n".encode()).stdout
+    written = set(output.replace(program.newline, b"\n").decode("latin-1").split("\n"))
+    for _, diagnostic in program.failures():
+        line = diagnostic.replace(program.newline, b"\n").decode("latin-1").rstrip("\n")
+        written.add(line.rpartition(": ")[0] if program.windows else line)
+    return written
+
+
+def check_quotes(failures, program, where, quotes):
+    """Each quoted text is a line the program writes, N in it any number; for the Windows
+    program, whose diagnostics give the system's reason in its own words, a quote may also be
+    one without what follows its last ": "."""
+    failures.check(f"{where}: quoted texts of the program found", len(quotes) >= 2, quotes)
+    written = program_lines(program, quotes)
+    for quote in quotes:
+        forms = [quote] + ([quote.rpartition(": ")[0]] if program.windows and ": " in quote
+                           else [])
+        patterns = [re.compile(re.sub(r"\bN\b", lambda _: r"\d+", re.escape(form)))
+                    for form in forms]
+        failures.check(f"{where}: {quote!r} is a text the program writes",
+                       any(p.fullmatch(line) for p in patterns for line in written),
+                       "no line of the program's output or diagnostics is this")
+
+
+def prose(text):
+    """The text outside tables and fenced blocks, each paragraph on one line."""
+    text = FENCE.sub("", text)
+    kept = [line for line in text.splitlines() if not line.startswith("|")]
+    return [" ".join(paragraph.split()) for paragraph in "\n".join(kept).split("\n\n")]
+
+
+def check_readme_facts(failures, program, markdown):
+    """The exit statuses of the paragraph that starts "Exit status:" (the number that starts
+    it and each later sentence) and every "status N"; the texts quoted in the prose of the
+    section on input and exit status, each code span with a blank in it."""
+    statuses = program_statuses(program)
+    paragraphs = prose(section(markdown, "Input, end of input and exit status"))
+    paragraph = next((p for p in paragraphs if p.startswith("Exit status:")), "")
+    listed = [int(n) for n in re.findall(r"(?:^Exit status:|\.) (\d+)\b", paragraph)]
+    check_statuses(failures, "README's exit status", statuses, listed, markdown,
+                   program.windows)
+    quotes = [span for p in paragraphs for span in code_spans(p) if " " in span]
+    check_quotes(failures, program, "README", quotes)
+
+
+def check_quick_start(failures, markdown, built_program):
+    """The README's first command builds into the folder it names and starts the program
+    where the build puts it."""
+    commands = quick_start(markdown)
+    failures.check("README: the quick start's two commands", len(commands) == 2, commands)
+    steps = [shlex.split(step) for step in commands[0].split("&&")] if commands else [[]]
+    folder = next((words[i + 1] for words in steps for i, word in enumerate(words[:-1])
+                   if word == "-B"), None)
+    failures.check("README: the quick start starts the program it built",
+                   folder is not None and steps[-1] == [f"{folder}/{built_program}"],
+                   f"{commands[:1]}, the build's program {built_program!r} in {folder!r}")
+
+
+def quick_start(markdown):
+    """The commands of the README's first block, the lines that are no comment."""
+    block = re.search(r"^```sh\n(.*?)^```$", markdown, re.MULTILINE | re.DOTALL)
+    lines = block.group(1).splitlines() if block else []
+    return [line for line in lines if line.strip() and not line.startswith("#")]
+
+
+def check_unrun_commands(failures, root):
+    """Every `$ prime-factors` line of the Markdown files is one the suite runs, in a console
+    block of the README."""
+    for name in markdown_files(root):
+        markdown = read(os.path.join(root, name))
+        run = [body for info, body in FENCE.findall(markdown)
+               if name == "README.md" and info.split()[:1] == ["console"]]
+        left = FENCE.sub("", markdown) + "".join(body for info, body in FENCE.findall(markdown)
+                                                 if body not in run)
+        for line in COMMAND_LINE.findall(left):
+            failures.check(f"{name}: {line!r} is run", False,
+                           "a command shown outside the blocks the docs suite runs")
+
+
+def check_unrun_man_commands(failures, man_source):
+    """Every `$ ` line of the man page is one the suite runs, in an .EX block of EXAMPLES."""
+    examples = man_source.partition(".SH EXAMPLES")[2].partition("\n.SH ")[0]
+    blocks = "".join(re.findall(r"^\.EX\n(.*?)^\.EE$", examples, re.MULTILINE | re.DOTALL))
+    for line in re.findall(r"^\$ .*$", man_source, re.MULTILINE):
+        failures.check(f"man page: {line!r} is run", line + "\n" in blocks,
+                       "a command shown outside the EXAMPLES' .EX blocks")
+
+
 def suite_readme(args, program, failures):
     markdown = read(os.path.join(args.root, "README.md"))
+    check_quick_start(failures, markdown, args.built_program)
+    check_unrun_commands(failures, args.root)
+    check_readme_facts(failures, program, markdown)
     shown = check_console_blocks(failures, program, markdown)
     failures.check("README: a pipeline of seq into the program",
                    any(re.match(r"seq \d+ \d+ \| prime-factors$", c) for c in shown), list(shown))
@@ -285,6 +467,14 @@ def man_section(text, name):
 
 def suite_man(args, program, failures):
     source = read(args.man)
+    check_unrun_man_commands(failures, source)
+    exit_section = source.partition(".SH EXIT STATUS")[2].partition("\n.SH ")[0]
+    check_statuses(failures, "man page's EXIT STATUS", program_statuses(program),
+                   [int(n) for n in re.findall(r"^\.TP\n\.B (\d+)$", exit_section, re.MULTILINE)],
+                   source, program.windows)
+    check_quotes(failures, program, "man page",
+                 [unescape(quote, failures)
+                  for quote in re.findall(r'\\\(dq "([^"]*)" \\\(dq', source)])
     examples = source.partition(".SH EXAMPLES")[2].partition("\n.SH ")[0]
     blocks = re.findall(r"^\.EX\n(.*?)^\.EE$", examples, re.MULTILINE | re.DOTALL)
     failures.check("man page: example blocks", len(blocks) >= 2, len(blocks))
@@ -360,17 +550,22 @@ def suite_versions(args, failures):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("suite", choices=["readme", "man", "versions"])
+    parser.add_argument("suite", choices=["readme", "man", "versions", "quick-start"])
     parser.add_argument("--root", required=True)
-    parser.add_argument("--version", required=True)
+    parser.add_argument("--version")
     parser.add_argument("--man", help="the configured man page")
     parser.add_argument("--groff", default="groff")
     parser.add_argument("--newline", choices=["lf", "crlf"], default="lf")
+    parser.add_argument("--built-program", help="where the build puts the program, relative "
+                        "to the build folder, for the README's quick start")
     arguments = sys.argv[1:]
     split = arguments.index("--") if "--" in arguments else len(arguments)
     args = parser.parse_args(arguments[:split])
     args.program = arguments[split + 1:]
     failures = Failures()
+    if args.suite == "quick-start":
+        print("\n".join(quick_start(read(os.path.join(args.root, "README.md")))))
+        return 0
     if args.suite == "versions":
         suite_versions(args, failures)
     else:

@@ -13,22 +13,30 @@ writes it.
 """
 
 import argparse
+import fcntl
 import json
 import os
+import platform
 import random
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
+import program_texts  # noqa: E402  (the program's texts, written once for the tests)
+
 TIMEOUT = 30  # seconds for one run or one answer; a hang fails the test instead of blocking CI
-PROMPT = b"\nInput zero or natural number\n"
-CORRECTION = b"Please input zero to terminate, or a natural number > 1\n"
-TOO_LARGE = b"Please input zero to terminate, or a natural number up to 2147483647\n"
+BANNER = program_texts.BANNER.encode()
+PROMPT = program_texts.PROMPT.encode()
+CORRECTION = program_texts.CORRECTION.encode()
+TOO_LARGE = program_texts.TOO_LARGE.encode()
 
 
 class Failures:
@@ -48,8 +56,9 @@ class Failures:
         return 0 if self.failed == 0 and self.passed > 0 else 1
 
 
-def lines(texts):
-    return b"".join(t.encode("latin-1") + b"\n" for t in texts)
+def answers(notations):
+    """The bytes of the answers given in program_texts' notation ("360: 2^3 3^2 5")."""
+    return program_texts.answers(notations).encode()
 
 
 def run(program, data):
@@ -57,10 +66,9 @@ def run(program, data):
 
 
 def load_cases():
-    """Returns the banner as bytes and the list of cases of cases.json."""
+    """Returns the list of cases of cases.json."""
     with open(os.path.join(HERE, "cases.json"), encoding="utf-8") as f:
-        table = json.load(f)
-    return lines(table["banner"]), table["cases"]
+        return json.load(f)["cases"]
 
 
 def check_run(failures, name, program, data, expected, newline):
@@ -86,9 +94,8 @@ SAVED_ENCODINGS = (("UTF-8 with BOM", "utf-8"), ("UTF-16LE", "utf-16-le"),
 
 
 def suite_cases(program, newline, failures):
-    banner, cases = load_cases()
-    for case in cases:
-        expected = banner + lines(case["output"])
+    for case in load_cases():
+        expected = BANNER + answers(case["output"])
         check_run(failures, case["name"], program, case["input"].encode("latin-1"), expected,
                   newline)
         if case["input"].isascii():
@@ -99,44 +106,31 @@ def suite_cases(program, newline, failures):
     # A UTF-16 code unit above 127 is a character like any other that is no digit.
     check_run(failures, "UTF-16 with characters beyond ASCII", program,
               "\ufeff12 \u0416 7\u00e9 \U0001f600 5\r\n".encode("utf-16-le"),
-              banner + lines(["12  =  2^2 x 3", "", "Input zero or natural number",
-                              "Please input zero to terminate, or a natural number > 1",
-                              "7 is a prime", "", "Input zero or natural number",
-                              "Please input zero to terminate, or a natural number > 1",
-                              "5 is a prime", "", "Input zero or natural number"]), newline)
+              BANNER + answers(["12: 2^2 3", "correction", "7: 7", "correction", "5: 5"]),
+              newline)
     # On Windows a Ctrl-Z ends the input, as in any text-mode program; elsewhere it is a word.
-    after = (lines([]) if newline == b"\r\n" else
-             lines(["Please input zero to terminate, or a natural number > 1",
-                    "7 is a prime", "", "Input zero or natural number"]))
+    after = answers([] if newline == b"\r\n" else ["correction", "7: 7"])
     for label, data in (("bytes", b"5\n\x1a\n7\n"),
                         ("UTF-16LE", "\ufeff5\n\x1a\n7\n".encode("utf-16-le"))):
         check_run(failures, f"Ctrl-Z in {label}", program, data,
-                  banner + lines(["5 is a prime", "", "Input zero or natural number"]) + after,
+                  BANNER + answers(["5: 5"]) + after,
                   newline)
     # Tokens far longer than any input buffer: they are consumed without being stored.
     long_cases = [
-        ("a 5 MB number", b"7" + b"0" * 5_000_000 + b"\n6\n", TOO_LARGE + b"6  =  2 x 3\n" + PROMPT),
-        ("a 5 MB number of leading zeros", b"0" * 5_000_000 + b"13\n0\n", b"13 is a prime\n" + PROMPT),
-        ("a 5 MB word", b"x" * 5_000_000 + b" 6", CORRECTION + b"6  =  2 x 3\n" + PROMPT),
-        ("a 5 MB negative number", b"-" + b"9" * 5_000_000, CORRECTION),
+        ("a 5 MB number", b"7" + b"0" * 5_000_000 + b"\n6\n", ["too_large", "6: 2 3"]),
+        ("a 5 MB number of leading zeros", b"0" * 5_000_000 + b"13\n0\n", ["13: 13"]),
+        ("a 5 MB word", b"x" * 5_000_000 + b" 6", ["correction", "6: 2 3"]),
+        ("a 5 MB negative number", b"-" + b"9" * 5_000_000, ["correction"]),
     ]
     for name, data, output in long_cases:
-        check_run(failures, name, program, data, banner + output, newline)
+        check_run(failures, name, program, data, BANNER + answers(output), newline)
 
 
 def parse_answers(stdout, newline):
     """Yields (n, factors) for every answer, factors as the sorted list of prime factors."""
-    for line in stdout.split(newline):
-        text = line.decode("ascii")
-        if text.endswith(" is a prime"):
-            yield int(text.split()[0]), [int(text.split()[0])]
-        elif "  =  " in text:
-            n, product = text.split("  =  ")
-            factors = []
-            for term in product.split(" x "):
-                base, _, exponent = term.partition("^")
-                factors += [int(base)] * (int(exponent) if exponent else 1)
-            yield int(n), factors
+    for line in stdout.replace(newline, b"\n").decode("ascii").splitlines(keepends=True):
+        if (answer := program_texts.read_answer(line)) is not None:
+            yield answer
 
 
 def suite_bulk(program, newline, failures):
@@ -165,46 +159,90 @@ def suite_bulk(program, newline, failures):
                    f"{next(((g, e) for g, e in zip(got, expected) if g != e), None)}")
 
 
-def read_exactly(process, size, deadline):
-    """Reads size bytes of the program's output, or fewer if the deadline passes first."""
+# The number of the read system call on this machine, as /proc/PID/syscall gives it.
+READ_SYSCALL = {"x86_64": "0", "aarch64": "63"}.get(platform.machine())
+
+
+def waits_for_input(process):
+    """Whether the program is blocked reading its standard input, all of it read: then it has
+    written all it writes before more comes. A thread of it is, as under qemu; where /proc
+    does not tell (under wine the read is on another descriptor), False."""
+    pending = fcntl.ioctl(process.stdin.fileno(), termios.FIONREAD, struct.pack("i", 0))
+    if READ_SYSCALL is None or struct.unpack("i", pending)[0] != 0:
+        return False
+    try:
+        for task in os.listdir(f"/proc/{process.pid}/task"):
+            with open(f"/proc/{process.pid}/task/{task}/syscall", encoding="ascii") as f:
+                if f.read().split()[:2] == [READ_SYSCALL, "0x0"]:
+                    return True
+    except OSError:
+        pass
+    return False
+
+
+def read_expected(process, expected, deadline):
+    """Reads the program's output while it is the start of expected: returns as soon as it
+    is all of expected or differs from it, or once the program waits for input with no more
+    written. Only where that cannot be told does it wait up to the deadline for the rest."""
     data = b""
     fd = process.stdout.fileno()
-    while len(data) < size:
+    waiting = 0  # the looks in a row, a quiet moment apart, that saw the program wait
+    while len(data) < len(expected) and expected.startswith(data):
         remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
+        if remaining <= 0:
             break
-        chunk = os.read(fd, size - len(data))
+        if not select.select([fd], [], [], min(remaining, 0.05))[0]:
+            # Seen twice, so that a read just returning with the input is not taken for one
+            # that waits; all it wrote before it waited has been read by then.
+            waiting = waiting + 1 if waits_for_input(process) else 0
+            if waiting == 2:
+                break
+            continue
+        chunk = os.read(fd, len(expected) - len(data))
         if not chunk:
             break
         data += chunk
     return data
 
 
+def read_to_end(process, deadline):
+    """Reads the program's output up to its end, or up to the deadline if it does not end."""
+    data = b""
+    fd = process.stdout.fileno()
+    while (remaining := deadline - time.monotonic()) > 0 and select.select([fd], [], [],
+                                                                           remaining)[0]:
+        if not (chunk := os.read(fd, 65536)):
+            break
+        data += chunk
+    return data
+
+
 def suite_pipe(program, newline, failures):
-    banner = load_cases()[0].replace(b"\n", newline)
     exchanges = [
-        (b"360\n", b"360  =  2^3 x 3^2 x 5\n" + PROMPT),
-        (b"7\n", b"7 is a prime\n" + PROMPT),
+        (b"360\n", answers(["360: 2^3 3^2 5"])),
+        (b"7\n", answers(["7: 7"])),
         (b"1\n", CORRECTION),
         (b"abc\n", CORRECTION),
         (b"2147483648\n", TOO_LARGE),
-        (b"2147483647\n", b"2147483647 is a prime\n" + PROMPT),
+        (b"2147483647\n", answers(["2147483647: 2147483647"])),
     ]
     process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
     try:
         # Each answer must arrive while the program waits for the next number.
-        got = read_exactly(process, len(banner), time.monotonic() + TIMEOUT)
-        failures.check("pipe banner", got == banner, repr(got))
-        for sent, answer in exchanges:
-            answer = answer.replace(b"\n", newline)
-            process.stdin.write(sent)
-            process.stdin.flush()
-            got = read_exactly(process, len(answer), time.monotonic() + TIMEOUT)
-            failures.check(f"pipe answer to {sent!r}", got == answer, repr(got))
+        for sent, expected in [(None, BANNER)] + exchanges:
+            name = f"pipe answer to {sent!r}" if sent else "pipe banner"
+            expected = expected.replace(b"\n", newline)
+            if sent:
+                process.stdin.write(sent)
+                process.stdin.flush()
+            got = read_expected(process, expected, time.monotonic() + TIMEOUT)
+            failures.check(name, got == expected, f"{got!r}, expected {expected!r}")
+            if got != expected:
+                return  # the rest would be read out of step
         process.stdin.write(b"0\n")
         process.stdin.close()
-        rest = read_exactly(process, 1, time.monotonic() + TIMEOUT)
+        rest = read_to_end(process, time.monotonic() + TIMEOUT)
         failures.check("pipe end", rest == b"", f"after 0: {rest!r}")
         failures.check("pipe exit", process.wait(TIMEOUT) == 0, f"exit status {process.returncode}")
     finally:
@@ -223,7 +261,7 @@ def suite_errors(program, newline, failures):
             report = result.stderr.decode(errors="replace")
             failures.check(f"{name} exit", result.returncode == 1, f"exit status {result.returncode}")
             failures.check(f"{name} diagnostic",
-                           report.startswith("prime-factors: cannot write standard output: ")
+                           report.startswith(WRITE_ERROR_START)
                            and report.count("\n") == 1 and "space" in report.lower(), repr(report))
     # Standard output closed before the program starts.
     result = subprocess.run(program, input=b"6\n", stdout=None, stderr=subprocess.PIPE,
@@ -231,9 +269,9 @@ def suite_errors(program, newline, failures):
     report = result.stderr.decode(errors="replace")
     failures.check("closed output exit", result.returncode == 1, f"exit status {result.returncode}")
     failures.check("closed output diagnostic",
-                   report.startswith("prime-factors: ") and report.count("\n") == 1, repr(report))
+                   report.startswith(WRITE_ERROR_START) and report.count("\n") == 1, repr(report))
     # Input that cannot be read is a failure, not the end of the input.
-    banner = load_cases()[0].replace(b"\n", newline)
+    banner = BANNER.replace(b"\n", newline)
     unreadable = os.open(HERE, os.O_RDONLY)
     try:
         result = subprocess.run(program, stdin=unreadable, capture_output=True, timeout=TIMEOUT)
@@ -251,13 +289,15 @@ def check_read_error(failures, name, result, banner, reason):
     report = result.stderr.decode(errors="replace")
     failures.check(f"{name} exit", result.returncode == 1, f"exit status {result.returncode}")
     failures.check(f"{name} diagnostic",
-                   report.startswith("prime-factors: cannot read standard input: ")
+                   report.startswith(READ_ERROR_START)
                    and report.endswith(reason + "\n") and report.count("\n") == 1, repr(report))
     failures.check(f"{name} output", result.stdout == banner, repr(result.stdout[:200]))
 
 
-READ_ERROR = b"prime-factors: cannot read standard input: Input/output error\n"
-WRITE_ERROR = b"prime-factors: cannot write standard output: Input/output error\n"
+READ_ERROR = program_texts.text("read_error", "Input/output error").encode()
+WRITE_ERROR = program_texts.text("write_error", "Input/output error").encode()
+READ_ERROR_START = program_texts.text("read_error", "").removesuffix("\n")
+WRITE_ERROR_START = program_texts.text("write_error", "").removesuffix("\n")
 # A fault that the program retries without end, such as a failed poll taken for EINTR, must fail
 # its case in seconds, not hang the suite.
 FAULT_TIMEOUT = 3
@@ -267,37 +307,38 @@ def suite_faults(program, newline, failures, preload):
     """System calls on the standard streams that fail as the preloaded library makes them:
     the program rides out each fault it must (the same bytes as a clean run, exit 0) and
     reports the others after writing every answer before them."""
-    banner, cases = load_cases()
+    cases = load_cases()
     example = cases[0]["input"].encode()
     unended = example.removesuffix(b"0\n")  # read up to its end: no 0 stops the run before
-    answers = lines(cases[0]["output"])
-    before_1 = banner + lines(cases[0]["output"][:6])  # the answers to 360 and 7
+    whole = BANNER + answers(cases[0]["output"])
+    before_1 = BANNER + answers(cases[0]["output"][:2])  # the answers to 360 and 7
     many = b"1024 7 " * 2000 + b"0\n"
-    many_answers = banner + (b"1024  =  2^10\n" + PROMPT + b"7 is a prime\n" + PROMPT) * 2000
-    version = f"prime-factors {project_version()}\n".encode()
+    many_answers = BANNER + answers(["1024: 2^10", "7: 7"] * 2000)
+    version = program_texts.text("version", project_version()).encode()
+    usage = program_texts.USAGE.encode()
     table = [  # fault, arguments, input, output, exit status, diagnostic
-        ("none", [], example, banner + answers, 0, b""),
-        ("read-eintr", [], unended, banner + answers, 0, b""),
-        ("read-eagain", [], unended, banner + answers, 0, b""),
+        ("none", [], example, whole, 0, b""),
+        ("read-eintr", [], unended, whole, 0, b""),
+        ("read-eagain", [], unended, whole, 0, b""),
         ("read-eio:6", [], example, before_1, 1, READ_ERROR),
-        ("write-eintr", [], example, banner + answers, 0, b""),
-        ("write-eagain", [], example, banner + answers, 0, b""),
-        ("write-short:1", [], example, banner + answers, 0, b""),
+        ("write-eintr", [], example, whole, 0, b""),
+        ("write-eagain", [], example, whole, 0, b""),
+        ("write-short:1", [], example, whole, 0, b""),
         ("write-short:7", [], many, many_answers, 0, b""),
         ("write-zero", [], example, b"", 1, WRITE_ERROR),
         # A write of 0 bytes after one that failed: errno still tells of that failure.
         ("write-eagain,write-zero", [], example, b"", 1, WRITE_ERROR),
         ("write-eintr,write-zero", [], example, b"", 1, WRITE_ERROR),
         # The wait for a non-blocking stream: its poll interrupted, or failing.
-        ("read-eagain,poll-eintr", [], unended, banner + answers, 0, b""),
-        ("read-eagain,poll-einval", [], example, banner, 1,
-         READ_ERROR.replace(b"Input/output error", b"Invalid argument")),
-        ("write-eagain,poll-eintr", [], example, banner + answers, 0, b""),
+        ("read-eagain,poll-eintr", [], unended, whole, 0, b""),
+        ("read-eagain,poll-einval", [], example, BANNER, 1,
+         program_texts.text("read_error", "Invalid argument").encode()),
+        ("write-eagain,poll-eintr", [], example, whole, 0, b""),
         ("write-eagain,poll-einval", [], example, b"", 1,
-         WRITE_ERROR.replace(b"Input/output error", b"Invalid argument")),
-        ("close-eio", [], example, banner + answers, 1, WRITE_ERROR),
+         program_texts.text("write_error", "Invalid argument").encode()),
+        ("close-eio", [], example, whole, 1, WRITE_ERROR),
         ("close-eio", ["--version"], b"", version, 1, WRITE_ERROR),
-        ("close-eio", ["--help"], b"", None, 1, WRITE_ERROR),
+        ("close-eio", ["--help"], b"", usage, 1, WRITE_ERROR),
     ]
     for fault, arguments, data, output, status, diagnostic in table:
         name = f"{fault} {' '.join(arguments)}".strip()
@@ -313,11 +354,9 @@ def suite_faults(program, newline, failures, preload):
             problems.append(f"exit status {result.returncode}, expected {status}")
         if result.stderr != diagnostic:
             problems.append(f"stderr {result.stderr[:200]!r}, expected {diagnostic!r}")
-        if output is not None and result.stdout != output.replace(b"\n", newline):
+        if result.stdout != output.replace(b"\n", newline):
             problems.append(f"{len(result.stdout)} bytes of output differ from the expected "
                             f"{len(output)}: {result.stdout[-120:]!r}")
-        if output is None and not result.stdout.startswith(b"Usage: prime-factors"):
-            problems.append(f"output {result.stdout[:80]!r}")
         failures.check(name, not problems, "; ".join(problems))
 
 
@@ -326,17 +365,32 @@ def project_version():
         return re.search(r"project\(prime-factors VERSION ([0-9.]+)", f.read()).group(1)
 
 
+def wait_unless_reading(process, timeout):
+    """The program's exit status, or None if it waits for input instead of ending (or, where
+    that cannot be told, has not ended within timeout)."""
+    deadline = time.monotonic() + timeout
+    waiting = 0
+    while (remaining := deadline - time.monotonic()) > 0:
+        try:
+            return process.wait(timeout=min(remaining, 0.05))
+        except subprocess.TimeoutExpired:
+            waiting = waiting + 1 if waits_for_input(process) else 0
+            if waiting == 2:
+                return None
+    return None
+
+
 def run_without_input(program, arguments):
-    """Runs the program with an input that never ends: reading it would block until the
-    timeout."""
+    """Runs the program with an input that never ends; returns the status, the output and the
+    diagnostics, or None if it reads that input."""
     process = subprocess.Popen(program + arguments, stdin=subprocess.PIPE,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         # The texts fit in the pipes, so the program can end before they are read.
-        status = process.wait(timeout=TIMEOUT)
+        status = wait_unless_reading(process, TIMEOUT)
+        if status is None:
+            return None
         return status, process.stdout.read(), process.stderr.read()
-    except subprocess.TimeoutExpired:
-        return None
     finally:
         process.kill()
         process.wait()
@@ -357,22 +411,18 @@ def suite_options(program, newline, failures):
         failures.check(f"{option} exit", status == 0 and stderr == b"",
                        f"exit status {status}, stderr {stderr[:200]!r}")
         texts[option] = stdout
-    usage = texts.get("--help", b"")
-    failures.check("--help text",
-                   usage.startswith(b"Usage: prime-factors [-h | --help | --version]" + newline)
-                   and b"2147483647" in usage and b"Exit status" in usage
-                   and b"\n" not in usage.replace(newline, b""), repr(usage[:200]))
-    for option in help_options[1:]:
+    usage = program_texts.USAGE.encode().replace(b"\n", newline)
+    for option in help_options:
         failures.check(f"{option} text", texts.get(option) == usage, repr(texts.get(option)))
-    version = f"prime-factors {project_version()}".encode() + newline
+    version = program_texts.text("version", project_version()).encode().replace(b"\n", newline)
     failures.check("--version text", texts.get("--version") == version,
                    f"{texts.get('--version')!r}, expected {version!r}")
     # Any other argument leaves the dialogue as it is.
-    banner, cases = load_cases()
-    example = cases[0]
+    example = load_cases()[0]
     for arguments in (["numbers.txt"], ["-x", "--helpx", "-"], ["0"]):
         check_run(failures, f"ignored arguments {arguments}", program + arguments,
-                  example["input"].encode("latin-1"), banner + lines(example["output"]), newline)
+                  example["input"].encode("latin-1"), BANNER + answers(example["output"]),
+                  newline)
 
 
 def cpu_seconds(pid):

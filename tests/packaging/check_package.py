@@ -21,9 +21,13 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "testing", "texts"))
+import program_texts  # noqa: E402  (the program's texts, written once for the tests)
+
 TIMEOUT = 120
 EXAMPLE_INPUT = b"360 7 0\n"
-EXAMPLE_ANSWER = b"360  =  2^3 x 3^2 x 5\n\nInput zero or natural number\n7 is a prime\n"
+EXAMPLE_OUTPUT = (program_texts.BANNER + program_texts.answers(["360: 2^3 3^2 5", "7: 7"])).encode()
 
 
 class Checks:
@@ -48,10 +52,11 @@ def cpack(build_dir, generator, checks):
 
 def check_program(checks, name, program, version, newline):
     shown = run(program + ["--version"])
-    checks.check(f"{name} --version", shown.stdout == f"prime-factors {version}".encode() + newline,
+    checks.check(f"{name} --version", shown.stdout ==
+                 program_texts.text("version", version).encode().replace(b"\n", newline),
                  repr(shown.stdout))
     answered = run(program, input=EXAMPLE_INPUT)
-    checks.check(f"{name} answers", EXAMPLE_ANSWER.replace(b"\n", newline) in answered.stdout,
+    checks.check(f"{name} answers", answered.stdout == EXAMPLE_OUTPUT.replace(b"\n", newline),
                  repr(answered.stdout[-200:]))
 
 
