@@ -9,8 +9,10 @@
 #   tidy-fuzz     clang-tidy over fuzz/, with the fuzz preset's database (clang)
 #   tidy-aarch64  clang-tidy over the NEON path, which only 64-bit ARM compiles, with the
 #                 linux-aarch64 preset's database (its cross compiler)
-# A missing database of the fuzz or linux-aarch64 preset is configured (build/fuzz,
-# build/linux-aarch64); those configure steps require no test, as only their databases are read.
+# The databases of the fuzz and linux-aarch64 presets are configured each time (build/fuzz,
+# build/linux-aarch64): one left from before a change of the CMake files would name include
+# folders and generated headers that are gone. Those configure steps require no test, as only
+# their databases are read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/ci
@@ -22,8 +24,7 @@ parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(format tidy tidy-fuzz tidy-aarch64)
 
 database() {  # preset, build folder
-    [ -f "$2/compile_commands.json" ] ||
-        PRIME_FACTORS_REQUIRE_TESTS= cmake --preset "$1" -B "$2" >/dev/null
+    PRIME_FACTORS_REQUIRE_TESTS= cmake --preset "$1" -B "$2" >/dev/null
 }
 
 tidy() {  # compile database, files...
@@ -45,7 +46,8 @@ for part in "${parts[@]}"; do
             echo "clang-format: ${#sources[@]} files clean"
             ;;
         tidy)
-            database ci "$build"
+            # The build whose tests run this is current; another is configured if missing.
+            [ -f "$build/compile_commands.json" ] || database ci "$build"
             mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '_neon\.cpp$')
             tidy "$build" "${units[@]}"
             echo "clang-tidy: ${#units[@]} translation units clean"
