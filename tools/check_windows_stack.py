@@ -3,11 +3,11 @@
 object may address a vector register's worth of stack (relative to esp or ebp) with an
 instruction that needs it aligned or that keeps a vector there.
 
-Usage: tools/check_windows_stack.py [--objdump TOOL] FILE...
+Usage: tools/check_windows_stack.py [--objdump TOOL] [--built PATHS] FILE...
   Disassembles each FILE (default TOOL: i686-w64-mingw32-objdump) and fails (exit 1) where a
   function addresses the stack with an xmm, ymm or zmm register other than by an unaligned or
-  scalar move, and where a vector path of factoring/paths.txt built for i686 has no function
-  in FILE (then the check would not see it).
+  scalar move, and where a vector path of factoring/paths.txt built for i686 (of those in
+  PATHS, where given) has no function in FILE (then the check would not see it).
 
 Every function is scanned, not only those named for a path: a helper of a path's file that
 the compiler did not inline is compiled for the path's target too. Legacy SSE arithmetic on
@@ -69,9 +69,14 @@ def findings(disassembly):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
+    parser.add_argument("--built", help="the paths the build has, comma-separated (default: "
+                        "every path of factoring/paths.txt for i686)")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
-    vector_paths = paths.vector("i686")
+    # A path that the configuration left out has no functions to look for; CI's verifier runs
+    # require every path of the table.
+    built = args.built.split(",") if args.built else None
+    vector_paths = [path for path in paths.vector("i686") if built is None or path in built]
     failed = False
     for file in args.files:
         disassembly = subprocess.run([args.objdump, "-d", file], capture_output=True, text=True,

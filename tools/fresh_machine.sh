@@ -57,10 +57,10 @@ CHECK
 echo "== the README's test command: ${commands[1]}"
 bash -c "${commands[1]}" 2>&1 | tee "$work/ci.log"
 for line in 'Skipped: not tested without qemu-x86_64: ' 'Skipped: not tested without lintian: ' \
-            'Skipped: not tested without hardening-check: ' 'e2e.nehalem.cases .*Skipped' \
+            'Skipped: not tested without hardening-check: ' 'e2e\.[a-z0-9_]*\.cases .*Skipped' \
             'package.deb.lintian .*Skipped' 'package.deb.hardening_check .*Skipped' \
             'Skipped: not tested without clang-format: ' 'lint.format .*Skipped' \
-            'lint.tidy .*Skipped' 'instructions.nehalem.program .*Skipped'; do
+            'lint.tidy .*Skipped' 'instructions\.[a-z0-9_]*\.program .*Skipped'; do
     if ! grep -q -- "$line" "$work/ci.log"; then
         echo "fresh machine: no line '$line'"
         exit 1

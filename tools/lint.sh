@@ -7,12 +7,13 @@
 #   tidy          clang-tidy over the sources of the native build, with the compile database of
 #                 DIR (default build/ci, configured with the ci preset if missing)
 #   tidy-fuzz     clang-tidy over fuzz/, with the fuzz preset's database (clang)
-#   tidy-aarch64  clang-tidy over the NEON path, which only 64-bit ARM compiles, with the
-#                 linux-aarch64 preset's database (its cross compiler)
-# The databases of the fuzz and linux-aarch64 presets are configured each time (build/fuzz,
-# build/linux-aarch64): one left from before a change of the CMake files would name include
-# folders and generated headers that are gone. Those configure steps require no test, as only
-# their databases are read.
+#   tidy-aarch64  clang-tidy over the files of the paths that only 64-bit ARM builds
+#                 (factoring/paths.txt), with the linux-aarch64 preset's database (its cross
+#                 compiler)
+# The databases of the fuzz and linux-aarch64 presets are configured each time, in DIR/lint/:
+# one left from before a change of the CMake files would name include folders and generated
+# headers that are gone, and a folder of their own keeps them apart from those presets' own
+# builds. Those configure steps require no test, as only their databases are read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/ci
@@ -25,6 +26,14 @@ parts=("$@")
 
 database() {  # preset, build folder
     PRIME_FACTORS_REQUIRE_TESTS= cmake --preset "$1" -B "$2" >/dev/null
+}
+
+# The C++ sources of the paths built for 64-bit ARM and not for x86-64, where this runs: their
+# files are named after them (factorize_NAME.cpp, prime_table_NAME.cpp).
+arm_only_sources() {
+    local name
+    comm -13 <(tools/paths.py built x86_64 | sort) <(tools/paths.py built aarch64 | sort) |
+        while read -r name; do git ls-files "factoring/*_$name.cpp"; done
 }
 
 tidy() {  # compile database, files...
@@ -48,21 +57,22 @@ for part in "${parts[@]}"; do
         tidy)
             # The build whose tests run this is current; another is configured if missing.
             [ -f "$build/compile_commands.json" ] || database ci "$build"
-            mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '_neon\.cpp$')
+            mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' |
+                grep -v -x -F -f <(arm_only_sources))
             tidy "$build" "${units[@]}"
             echo "clang-tidy: ${#units[@]} translation units clean"
             ;;
         tidy-fuzz)
-            database fuzz build/fuzz
+            database fuzz "$build/lint/fuzz"
             mapfile -t units < <(git ls-files 'fuzz/*.cpp')
-            tidy build/fuzz "${units[@]}"
+            tidy "$build/lint/fuzz" "${units[@]}"
             echo "clang-tidy: ${#units[@]} translation units of fuzz/ clean"
             ;;
         tidy-aarch64)
-            database linux-aarch64 build/linux-aarch64
-            mapfile -t units < <(git ls-files '*_neon.cpp')
-            tidy build/linux-aarch64 "${units[@]}"
-            echo "clang-tidy: ${#units[@]} translation units of the NEON path clean"
+            database linux-aarch64 "$build/lint/linux-aarch64"
+            mapfile -t units < <(arm_only_sources)
+            tidy "$build/lint/linux-aarch64" "${units[@]}"
+            echo "clang-tidy: ${#units[@]} translation units of the 64-bit ARM paths clean"
             ;;
         *)
             echo "tools/lint.sh: no part $part" >&2

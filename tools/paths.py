@@ -10,6 +10,10 @@ Usage: tools/paths.py expected ARCHITECTURE [--cpuinfo FILE]
        tools/paths.py vector ARCHITECTURE
          the paths built for ARCHITECTURE that need a CPU flag, one a line: those compiled for
          more than the architecture's baseline
+       tools/paths.py built ARCHITECTURE
+         the paths built for ARCHITECTURE, one a line
+       tools/paths.py all
+         every path of the table, one a line
 """
 
 import argparse
@@ -68,14 +72,20 @@ def vector(architecture, table=TABLE):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=("expected", "vector"))
-    parser.add_argument("architecture")
+    parser.add_argument("what", choices=("expected", "vector", "built", "all"))
+    parser.add_argument("architecture", nargs="?")
     parser.add_argument("--cpuinfo", default="/proc/cpuinfo")
     args = parser.parse_args()
+    if args.what != "all" and not args.architecture:
+        parser.error(f"{args.what} needs an ARCHITECTURE")
     if args.what == "expected":
         print(expected(args.architecture, cpu_flags(args.cpuinfo)))
-    else:
+    elif args.what == "vector":
         print("\n".join(vector(args.architecture)))
+    elif args.what == "built":
+        print("\n".join(name for name, _needs in built_for(args.architecture)))
+    else:
+        print("\n".join(name for name, *_ in path_rows()))
     return 0
 
 
