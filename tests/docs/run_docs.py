@@ -71,7 +71,7 @@ from repository_files import markdown_files
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
-from dialogue_e2e import Failures, run_without_input  # noqa: E402  (shared with e2e)
+from dialogue_e2e import Failures, emulated_run, run_without_input  # noqa: E402  (shared with e2e)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 
 TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
@@ -114,8 +114,8 @@ class Program:
         return text.replace("VERSION", self.version).encode().replace(b"\n", self.newline)
 
     def run(self, arguments, data):
-        return subprocess.run(self.command + arguments, input=data, capture_output=True,
-                              timeout=TIMEOUT)
+        return emulated_run.run(self.command + arguments, input=data, capture_output=True,
+                                timeout=TIMEOUT)
 
     def failures(self):
         """(status, diagnostic) of each run that cannot read its input or write its output:

@@ -30,6 +30,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing"))
+import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 
 TIMEOUT = 30  # seconds for one run or one answer; a hang fails the test instead of blocking CI
@@ -62,7 +64,7 @@ def answers(notations):
 
 
 def run(program, data):
-    return subprocess.run(program, input=data, capture_output=True, timeout=TIMEOUT)
+    return emulated_run.run(program, input=data, capture_output=True, timeout=TIMEOUT)
 
 
 def load_cases():

@@ -16,13 +16,14 @@ import gzip
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "testing", "texts"))
+TESTING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing")
+sys.path.insert(0, os.path.join(TESTING, "texts"))
+sys.path.insert(0, TESTING)
+import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 
 TIMEOUT = 120
@@ -40,7 +41,7 @@ class Checks:
 
 
 def run(command, **options):
-    return subprocess.run(command, capture_output=True, timeout=TIMEOUT, **options)
+    return emulated_run.run(command, capture_output=True, timeout=TIMEOUT, **options)
 
 
 def cpack(build_dir, generator, checks):
