@@ -71,7 +71,9 @@ from repository_files import markdown_files
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
-from dialogue_e2e import Failures, emulated_run, run_without_input  # noqa: E402  (shared with e2e)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing"))
+from dialogue_e2e import Failures, run_without_input  # noqa: E402  (shared with e2e)
+import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 
 TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
