@@ -25,7 +25,7 @@ void build_prime_table(benchmark::State& state, factoring::Path path) {
     for (auto _ : state) {
         factoring::build_prime_table(path, primes, divisors);
         benchmark::DoNotOptimize(primes.data());
-        benchmark::DoNotOptimize(divisors.inverse.data());
+        benchmark::DoNotOptimize(divisors.inverse.values.data());
         benchmark::ClobberMemory();
     }
 }

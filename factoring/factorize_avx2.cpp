@@ -38,8 +38,8 @@ __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
         const auto* limit = reinterpret_cast<const __m256i*>(&divisors.limit[slot]);
         std::uint32_t hits = 0;
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {
-            const __m256i hit = divides_lanes(rest, _mm256_loadu_si256(inverse + vector),
-                                              _mm256_loadu_si256(limit + vector));
+            const __m256i hit = divides_lanes(rest, _mm256_load_si256(inverse + vector),
+                                              _mm256_load_si256(limit + vector));
             hits |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)))
                     << (vector * LANES);
         }

@@ -29,9 +29,14 @@ using factoring::Path;
 using testing_support::ARCHITECTURE;
 
 #if defined(__x86_64__) || defined(__i386__)
-// Whether the CPU has AVX2 and the operating system saves the YMM registers (XGETBV reports
-// both the XMM and the YMM state enabled).
-bool cpu_has_avx2() {
+// XCR0's state components that the operating system saves: the XMM and YMM registers, and for
+// AVX-512 its mask registers and the upper halves and the upper sixteen of the ZMM registers.
+constexpr unsigned YMM_STATE = 0x6U;
+constexpr unsigned ZMM_STATE = 0xe6U;
+
+// Whether the CPU has the feature of cpuid leaf 7's EBX and the operating system saves the
+// state it needs (XGETBV).
+bool cpu_has_leaf_7(unsigned feature, unsigned state) {
     unsigned eax = 0;
     unsigned ebx = 0;
     unsigned ecx = 0;
@@ -43,10 +48,10 @@ bool cpu_has_avx2() {
     unsigned xcr0 = 0;
     unsigned xcr0_high = 0;
     __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
-    if ((xcr0 & 0x6U) != 0x6U) {
+    if ((xcr0 & state) != state) {
         return false;
     }
-    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & feature) != 0;
 }
 #endif
 
@@ -55,7 +60,10 @@ bool cpu_has_avx2() {
 std::optional<bool> cpu_has(std::string_view flag) {
 #if defined(__x86_64__) || defined(__i386__)
     if (flag == "avx2") {
-        return cpu_has_avx2();
+        return cpu_has_leaf_7(bit_AVX2, YMM_STATE);
+    }
+    if (flag == "avx512f") {
+        return cpu_has_leaf_7(bit_AVX512F, ZMM_STATE);
     }
 #endif
     static_cast<void>(flag);

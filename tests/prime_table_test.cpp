@@ -23,9 +23,9 @@ Built built_table(Path path) {
     Built built;
     // A slot the builder forgets stays visibly wrong.
     built.primes.fill(-1);
-    built.divisors.inverse.fill(0xdeadbeef);
-    built.divisors.limit.fill(0xdeadbeef);
-    built.divisors.square.fill(0xdeadbeef);
+    built.divisors.inverse.values.fill(0xdeadbeef);
+    built.divisors.limit.values.fill(0xdeadbeef);
+    built.divisors.square.values.fill(0xdeadbeef);
     factoring::build_prime_table(path, built.primes, built.divisors);
     return built;
 }

@@ -18,8 +18,28 @@ inline constexpr std::size_t TABLE_SLOTS = 4793;
 // step of the longest (path_list.h) past the terminator.
 inline constexpr std::size_t DIVISOR_SLOTS = TABLE_SLOTS + LONGEST_STEP;
 
+// The alignment of slot 1 of each divisor constant, where every walk's first step starts: the
+// widest vector of any path (AVX-512's 64 bytes), which is also a cache line. A step of a whole
+// number of vectors from there loads only aligned vectors, none split across two lines.
+inline constexpr std::size_t DIVISOR_ALIGNMENT = 64;
+
 using Slots = std::span<std::int32_t, TABLE_SLOTS>;
 using ConstSlots = std::span<const std::int32_t, TABLE_SLOTS>;
+
+// One divisor constant for each of the DIVISOR_SLOTS slots, stored after LEAD unused values so
+// that &column[1] is aligned to DIVISOR_ALIGNMENT: the alignment is carried by the type, and
+// every table built in it, on the stack, static or on the heap, has it.
+struct alignas(DIVISOR_ALIGNMENT) DivisorColumn {
+    static constexpr std::size_t LEAD = DIVISOR_ALIGNMENT / sizeof(std::uint32_t) - 1;
+    std::array<std::uint32_t, LEAD + DIVISOR_SLOTS> values;
+
+    constexpr std::uint32_t& operator[](std::size_t slot) {
+        return values[LEAD + slot];
+    }
+    constexpr const std::uint32_t& operator[](std::size_t slot) const {
+        return values[LEAD + slot];
+    }
+};
 
 // Constants of the prime in the same slot of the table, for divisibility by multiplication
 // (Granlund & Montgomery 1994, section 9). For an odd prime p and any 32-bit m:
@@ -28,9 +48,9 @@ using ConstSlots = std::span<const std::int32_t, TABLE_SLOTS>;
 // is left with, and inverse 1 with limit 0 never reports a divisor there. Slot 0 (the prime 2)
 // has square 4 and takes no part in the test.
 struct DivisorTable {
-    std::array<std::uint32_t, DIVISOR_SLOTS> inverse;  // p * inverse == 1 (mod 2^32)
-    std::array<std::uint32_t, DIVISOR_SLOTS> limit;    // floor((2^32 - 1) / p)
-    std::array<std::uint32_t, DIVISOR_SLOTS> square;   // p * p
+    DivisorColumn inverse;  // p * inverse == 1 (mod 2^32)
+    DivisorColumn limit;    // floor((2^32 - 1) / p)
+    DivisorColumn square;   // p * p
 };
 
 // The ways the table is built and factorize tests its primes (factoring/README.md): Path and

@@ -1,0 +1,82 @@
+// The AVX-512 path: 64 table primes tested per step, in four vectors of sixteen 32-bit lanes,
+// after a first step of 32. Only this file's functions are compiled for AVX-512, so nothing else
+// in the program can pick up its code.
+#include <immintrin.h>
+
+#include "divisibility_avx512.h"
+#include "kernels.h"
+#include "walk.h"
+
+namespace factoring {
+
+namespace {
+constexpr std::size_t LANES = 16;
+constexpr __mmask16 ALL_LANES = 0xffff;
+// Its row of factoring/paths.txt gives the step.
+constexpr std::size_t STEP = step_of(Path::avx512);
+// Numbers up to 139 * 139 end their walk after the first step; a shorter one keeps their cost
+// down where a whole step would test 32 primes no such number needs.
+constexpr std::size_t FIRST_STEP = 16;
+static_assert(STEP % LANES == 0 && FIRST_STEP % LANES == 0);
+// Each step starts on an aligned vector: slot 1 is aligned, and every step is whole vectors.
+static_assert(LANES * sizeof(std::uint32_t) == DIVISOR_ALIGNMENT);
+// A step that starts on the last prime reads STEP slots from there, then the next square.
+static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
+
+// Bit l set where the prime of slot first + l divides rest; first is aligned.
+__attribute__((target("avx512f"))) inline __mmask16 vector_hits(const DivisorTable& divisors,
+                                                                std::size_t first,
+                                                                std::uint32_t rest) {
+    return divides_mask(_mm512_set1_epi32(static_cast<int>(rest)),
+                        _mm512_load_si512(&divisors.inverse[first]),
+                        _mm512_load_si512(&divisors.limit[first]));
+}
+
+// Tests the primes of the VECTORS * LANES slots from slot on and divides out those that divide
+// the rest. Most steps find none, and only their union of hits is kept: a step with a hit tests
+// its vectors again, one at a time, against what the hits before have left, so that no vector
+// lives across the scalar divide-out, where 32-bit x86 would keep it on its stack, which
+// Windows aligns to 4 bytes only.
+template <std::size_t VECTORS>
+__attribute__((target("avx512f"))) inline void test_step(Walk& walk, ConstSlots primes,
+                                                         const DivisorTable& divisors,
+                                                         std::size_t slot) {
+    const __m512i rest = _mm512_set1_epi32(static_cast<int>(walk.rest));
+    __mmask16 misses = ALL_LANES;
+    for (std::size_t vector = 0; vector < VECTORS; ++vector) {
+        const std::size_t first = slot + vector * LANES;
+        misses = keep_misses(misses, rest, _mm512_load_si512(&divisors.inverse[first]),
+                             _mm512_load_si512(&divisors.limit[first]));
+    }
+    if (misses != ALL_LANES) [[unlikely]] {
+        for (std::size_t vector = 0; vector < VECTORS; ++vector) {
+            const std::size_t first = slot + vector * LANES;
+            divide_out_hits(walk, primes, divisors, first, vector_hits(divisors, first, walk.rest));
+        }
+    }
+}
+}  // namespace
+
+// Lane l of a step holds the prime of slot + l.
+__attribute__((target("avx512f"))) std::int32_t factorize_avx512(ConstSlots primes,
+                                                                 const DivisorTable& divisors,
+                                                                 Slots factors, Slots exponents,
+                                                                 std::int32_t n) {
+    if (n <= 1) {
+        return no_factors(factors, exponents);
+    }
+    Walk walk = start_walk(factors, exponents, n);
+    // As in every path: a step starts only if its first prime's square is at most the rest, and
+    // a later prime p of the step with p * p > rest divides it only if rest == p, the leftover.
+    // Steps past the terminator read the padding, which never divides.
+    std::size_t slot = 1;
+    if (divisors.square[slot] <= walk.rest) {
+        test_step<FIRST_STEP / LANES>(walk, primes, divisors, slot);
+        for (slot += FIRST_STEP; divisors.square[slot] <= walk.rest; slot += STEP) {
+            test_step<STEP / LANES>(walk, primes, divisors, slot);
+        }
+    }
+    return finish_walk(walk);
+}
+
+}  // namespace factoring
