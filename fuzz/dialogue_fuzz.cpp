@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,38 @@ void check_answer(std::string_view line, std::int64_t n) {
     }
 }
 
+// Every path that runs here gives n the lists of the chosen path, which the dialogue's answer
+// was checked against: a path that differs from the others on some number fails here, whichever
+// path the CPU chose.
+void check_paths_agree(std::int64_t n) {
+    const testing_support::BuiltTable& table = testing_support::built_table();
+    const auto number = static_cast<std::int32_t>(n);
+    Slots chosen_factors{};
+    Slots chosen_exponents{};
+    const std::int32_t pairs = factoring::factorize(table.primes, table.divisors, chosen_factors,
+                                                    chosen_exponents, number);
+    for (const factoring::Path path : factoring::PATHS) {
+        if (!factoring::path_runs_here(path)) {
+            continue;
+        }
+        Slots factors{};
+        Slots exponents{};
+        const auto count = static_cast<std::size_t>(pairs) + 1;
+        if (factoring::factorize(path, table.primes, table.divisors, factors, exponents, number) !=
+                pairs ||
+            !std::equal(factors.begin(), factors.begin() + static_cast<std::ptrdiff_t>(count),
+                        chosen_factors.begin()) ||
+            !std::equal(exponents.begin(), exponents.begin() + static_cast<std::ptrdiff_t>(count),
+                        chosen_exponents.begin())) {
+            fail("the " + std::string(factoring::path_name(path)) +
+                     " path's lists differ from the " +
+                     std::string(factoring::path_name(factoring::chosen_path())) + " path's for " +
+                     std::to_string(n),
+                 "");
+        }
+    }
+}
+
 // The token at offset among the characters, for the messages.
 std::string_view token_at(std::string_view characters, std::size_t offset) {
     std::size_t end = offset;
@@ -191,6 +224,7 @@ void check_output(std::string_view characters, std::string_view output) {
                 break;
             case input_model::Answer::number:
                 check_answer(line, token.value);
+                check_paths_agree(token.value);
                 if (!output.starts_with(PROMPT)) {
                     fail("answer not followed by the prompt", line);
                 }
