@@ -1,5 +1,5 @@
 // The AVX-512 path: 64 table primes tested per step, in four vectors of sixteen 32-bit lanes,
-// after a first step of 32. Only this file's functions are compiled for AVX-512, so nothing else
+// after a first step of 16. Only this file's functions are compiled for AVX-512, so nothing else
 // in the program can pick up its code.
 #include <immintrin.h>
 
@@ -14,8 +14,8 @@ constexpr std::size_t LANES = 16;
 constexpr __mmask16 ALL_LANES = 0xffff;
 // Its row of factoring/paths.txt gives the step.
 constexpr std::size_t STEP = step_of(Path::avx512);
-// Numbers up to 139 * 139 end their walk after the first step; a shorter one keeps their cost
-// down where a whole step would test 32 primes no such number needs.
+// Numbers below 61 * 61 (slot 17's prime) end their walk after the first step, of one vector:
+// small numbers then pay for no more, where a whole step would test 48 primes none of them needs.
 constexpr std::size_t FIRST_STEP = 16;
 static_assert(STEP % LANES == 0 && FIRST_STEP % LANES == 0);
 // Each step starts on an aligned vector: slot 1 is aligned, and every step is whole vectors.
