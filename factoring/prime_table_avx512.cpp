@@ -1,6 +1,6 @@
 // The AVX-512 path of the table build: the wheel's candidates (those prime to 2, 3 and 5), two
-// spans of 30 numbers a vector of sixteen 32-bit lanes, VECTORS vectors a block, each block
-// tried by the table's primes from 7 up to the square root of its largest.
+// spans of 30 numbers a vector of sixteen 32-bit lanes, four vectors a block, each block tried
+// by the table's primes from 7 up to the square root of its largest.
 #include <immintrin.h>
 
 #include <array>
@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t LANES = 16;
 constexpr std::size_t SPANS_PER_VECTOR = LANES / WHEEL.size();
 constexpr std::int32_t VECTOR_SPAN = static_cast<std::int32_t>(SPANS_PER_VECTOR) * WHEEL_SPAN;
+// With a prime's two constants and their product, seven of the eight vector registers that
+// 32-bit x86 has: more would be spilled to the stack. Each candidate's mask, in a mask register,
+// keeps the lanes no prime has divided yet.
 constexpr std::size_t VECTORS = 4;
 constexpr std::int32_t BLOCK = static_cast<std::int32_t>(VECTORS) * VECTOR_SPAN;
 constexpr __mmask16 ALL_LANES = 0xffff;
