@@ -296,9 +296,9 @@ class Checker:
         names = w.folders if folder else set(w.files) | w.folders
         return any(n.endswith("/" + path) for n in names)
 
-    def built_path(self, path):
-        """A file or folder of this build's tree, as the end of a path, under this build's
-        names."""
+    def built_path(self, path, anchored=False):
+        """A file or folder of this build's tree under this build's names: from its root if
+        anchored, else as the end of a path."""
         w = self.world
         if path in ("", "/"):
             return True
@@ -318,7 +318,8 @@ class Checker:
         for name in w.built:
             if folder != name.endswith("/"):
                 continue
-            if re.fullmatch(f"(?:.*/)?{pattern.pattern}", name.rstrip("/")):
+            if re.fullmatch(("" if anchored else "(?:.*/)?") + pattern.pattern,
+                            name.rstrip("/")):
                 return True
         return False
 
@@ -326,7 +327,8 @@ class Checker:
         """A path under build/ that a repository script writes, as it names it there."""
         parts = path.rstrip("/").split("/")
         joined = r",\s*".join(f'"{re.escape(p)}"' for p in parts)
-        return any(path.rstrip("/") in text or re.search(joined, text)
+        written = re.escape(path.rstrip("/")) + r"(?![\w.-])"
+        return any(re.search(written, text) or re.search(joined, text)
                    for name, text in self.world.code.items() if not name.endswith(".md"))
 
     def path(self, path):
@@ -343,9 +345,9 @@ class Checker:
             if first == "NAME" or first in w.configure_presets():
                 if first != "NAME" and w.binary_dir(first) != f"build/{first}":
                     self.fail(path, f"the preset {first} builds in {w.binary_dir(first)}")
-                elif not self.built_path(after) and not self.made_by_script(path):
+                elif not self.built_path(after, True) and not self.made_by_script(path):
                     self.fail(path, f"no {after} in a build's tree ({w.build})")
-            elif not self.built_path(rest) and not self.made_by_script(path):
+            elif not self.built_path(rest, True) and not self.made_by_script(path):
                 self.fail(path, f"neither a preset's folder nor a file of a build ({w.build})")
             return
         if path.endswith(".o") and "/" not in path:
