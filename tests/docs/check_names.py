@@ -529,10 +529,18 @@ class Checker:
         text = without_history(text)
         for fence in FENCE.finditer(text):
             if fence.group(1) == "sh":
-                self.line = first_line + text.count("\n", 0, fence.start())
-                for line in re.sub(r"\\\n", " ", fence.group(2)).splitlines():
-                    if line.strip() and not line.lstrip().startswith("#"):
-                        self.command(line)
+                start = first_line + text.count("\n", 0, fence.start(2))
+                # A command continued with a backslash is one line, reported at its first.
+                lines = fence.group(2).split("\n")
+                number = 0
+                while number < len(lines):
+                    self.line, command = start + number, lines[number]
+                    while command.endswith("\\") and number + 1 < len(lines):
+                        number += 1
+                        command = command[:-1] + " " + lines[number]
+                    if command.strip() and not command.lstrip().startswith("#"):
+                        self.command(command)
+                    number += 1
         prose = FENCE.sub(lambda m: "\n" * m.group(0).count("\n"), text)
         table_kind = None
         for number, line in enumerate(prose.split("\n")):
