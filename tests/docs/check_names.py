@@ -11,7 +11,8 @@
   Windows name is this build's name with ".exe" ("verify_factorize.exe"), a package is named
   as CPack names it here (the project, its version, a Debian architecture of
   factoring/paths.txt or win32). A folder that a script makes under build/ (a fuzz run's corpus,
-  the mutants' workers) is one a repository script names.
+  the mutants' workers) is one a repository script names. A file of the toolchain (the C
+  library's `crti.o`) is one the compiler finds (-print-file-name).
 - The program of each command of a ```sh block or a code span that starts with a command
   (the word after python3, wine, qemu-..., sudo, an environment variable): its path, as above;
   the rest of its paths, its presets (after --preset, of the kind cmake --workflow, --build
@@ -27,15 +28,17 @@
 - A PRIME_FACTORS_ variable: a cache entry that a CMake file defines (check_cmake_options.py)
   or a name the repository's code reads (an environment variable such as PRIME_FACTORS_FAULT).
 - An identifier (with an underscore, a capital after a small letter, or ::): a word of a file
-  of the repository other than a Markdown page, or of this build's generated files.
+  of the repository other than a Markdown page, or of this build's generated files; the few of
+  other software that no file has are OTHER_SOFTWARE below, each with its reason.
 - "CMake X.Y": the version that the top CMakeLists.txt's cmake_minimum_required asks for.
 
-A word in capitals (NAME, CPU, PATH, VERSION, ...) is a placeholder: the name is a pattern that
+A placeholder (PLACEHOLDERS below: NAME, CPU, PATH, VERSION, ...) makes the name a pattern that
 must match something that exists, each placeholder standing for its values (CPU for the
 emulated CPUs' labels, PATH for the paths, VERSION for the project's version) or for any name.
 A name of nothing but placeholders names nothing. Not checked: absolute paths (the system's and
 the packages' files, /dev/full, /usr/bin/prime-factors) and paths in a folder the reader
-chooses (DIR/...), which name no file of the repository or of a build.
+chooses (DIR/...), which name no file of the repository or of a build; and the tables marked
+as history (a line <!-- history --> above them), whose runs used the scripts as they were.
 
 Usage: check_names.py --root ROOT --build BUILD --ctest CTEST --compiler CXX
                       [--gtest PROGRAM...] [--verbose]
@@ -86,7 +89,7 @@ OTHER_SOFTWARE = {
 COMMANDS = ("cmake", "ctest", "cpack", "python3", "wine", "qemu-aarch64", "qemu-x86_64", "sudo",
             "build/", "bench/", "tools/", "tests/", "fuzz/", "verify/", "./")
 RUNNERS = ("python3", "wine", "sudo", "qemu-aarch64", "qemu-x86_64", "taskset", "env")
-# The placeholders whose values the repository gives; any other stands for any name.
+# What a placeholder of a count, a time or a rate stands for.
 NUMBER = r"\d+"
 
 
