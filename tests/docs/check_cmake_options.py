@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Checks CONTRIBUTING.md's table of CMake options against the CMake files: every
 PRIME_FACTORS_ option, cache variable and cached check result that a CMakeLists.txt or a .cmake
-file defines has a row, every row names one of them, and each option's row gives its default.
+file defines has a row, every row names one of them, and each option's row gives its default
+and the presets of CMakePresets.json that set it: after its default, "`VALUE` in `a` and `b`"
+(or "in every preset but `c`") names exactly the visible configure presets that set it, each to
+VALUE where the row gives it in backticks; a row that names none is set by none.
 The checks of the paths of factoring/paths.txt, PRIME_FACTORS_HAVE_AVX2 and the like, share the
 one row PRIME_FACTORS_HAVE_<PATH>, so that a new path adds no row; none has a row of its own.
 
 Usage: check_cmake_options.py REPOSITORY_ROOT
 """
 
+import json
 import os
 import re
 import sys
@@ -105,6 +109,46 @@ def documented(root):
     return rows
 
 
+def preset_values(root):
+    """name -> {preset: value} of the cache variables that each visible configure preset of
+    CMakePresets.json sets, itself or through the presets it inherits."""
+    with open(os.path.join(root, "CMakePresets.json"), encoding="utf-8") as f:
+        presets = {p["name"]: p for p in json.load(f)["configurePresets"]}
+
+    def variables(name):
+        preset = presets[name]
+        parents = preset.get("inherits", [])
+        result = {}
+        for parent in reversed([parents] if isinstance(parents, str) else parents):
+            result.update(variables(parent))
+        for variable, value in preset.get("cacheVariables", {}).items():
+            result[variable] = value["value"] if isinstance(value, dict) else value
+        return result
+
+    values = {}
+    for name, preset in presets.items():
+        if not preset.get("hidden"):
+            for variable, value in variables(name).items():
+                values.setdefault(variable, {})[name] = value
+    return values, {name for name, preset in presets.items() if not preset.get("hidden")}
+
+
+def documented_presets(cell, visible):
+    """{preset: value or None} that a row's default column names after its default."""
+    named = {}
+    for segment in cell.split(";")[1:]:
+        found = re.fullmatch(r"\s*(.*?) in (every preset but )?((?:`[^`]+`(?:, | and |, and )?)+)"
+                             r"\s*", segment)
+        if not found:
+            continue
+        head, but, names = found.groups()
+        value = re.fullmatch(r"`([^`]*)`", head)
+        names = set(re.findall(r"`([^`]+)`", names))
+        for preset in (visible - names if but else names):
+            named[preset] = value.group(1) if value else None
+    return named
+
+
 def main():
     root = os.path.abspath(sys.argv[1])
     options, rows = defined(root), documented(root)
@@ -121,10 +165,24 @@ def main():
         failures.append(f"{name}: defined in the CMake files, no row in CONTRIBUTING.md")
     for name in sorted(set(rows) - set(options)):
         failures.append(f"{name}: a row in CONTRIBUTING.md, defined in no CMake file")
+    values, visible = preset_values(root)
     for name in sorted(set(options) & set(rows)):
         default = options[name]
         if default is not None and not rows[name].startswith(f"`{default}`"):
             failures.append(f"{name}: default {default}, the row says {rows[name]!r}")
+        named, setting = documented_presets(rows[name], visible), values.get(name, {})
+        for preset in sorted(set(named) - set(setting)):
+            if preset not in visible:
+                failures.append(f"{name}: the row names {preset}, no visible configure preset")
+            else:
+                failures.append(f"{name}: the row names {preset}, which does not set it")
+        for preset in sorted(set(setting) - set(named)):
+            failures.append(f"{name}: {preset} sets it to {setting[preset]!r}, the row does not "
+                            "say so")
+        for preset in sorted(set(named) & set(setting)):
+            if named[preset] is not None and named[preset] != setting[preset]:
+                failures.append(f"{name}: {preset} sets it to {setting[preset]!r}, the row says "
+                                f"{named[preset]!r}")
     for line in failures:
         print(f"FAIL {line}")
     print(f"{len(options)} defined, {len(rows)} documented, {len(failures)} failed")
