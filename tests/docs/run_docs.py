@@ -666,6 +666,9 @@ def suite_behaviour(args, program, failures):
                 check_output(failures, name,
                              program.run([], behaviour.example_input(example)), expected)
     for option in source["options"]:
+        failures.check(f"option {option['names'][0]}: its words name the stream it writes on",
+                       STREAM.findall(option["does"]) == [option["stream"]],
+                       f"{option['does']!r}, its stream {option['stream']}")
         for name in option["names"] + (option.get("windows_names", []) if program.windows
                                        else []):
             check_option(failures, program, option, name)
