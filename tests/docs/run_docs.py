@@ -65,6 +65,7 @@ writes it. VERSION in the docs stands for the project version.
 """
 
 import argparse
+import concurrent.futures
 import os
 import re
 import shlex
@@ -646,9 +647,13 @@ def check_option(failures, program, option, name):
                  subprocess.CompletedProcess([], status, written, b""), text, option["status"])
 
 
+PLAIN_RUNS_AT_ONCE = 4  # plain runs share no state: under wine each one's start takes seconds
+
+
 def suite_behaviour(args, program, failures):
     source = behaviour.load(args.root)
     platform = "windows" if program.windows else "linux"
+    plain = []  # (name, input, expected, status) of the runs that only give an input
     for entry in source["inputs"]:
         for example in entry["examples"]:
             if example.get("platform", platform) != platform:
@@ -663,8 +668,7 @@ def suite_behaviour(args, program, failures):
             elif "token_times" in example:
                 check_long_token(failures, name, program, example, expected)
             else:
-                check_output(failures, name,
-                             program.run([], behaviour.example_input(example)), expected)
+                plain.append((name, behaviour.example_input(example), expected, 0))
     for option in source["options"]:
         failures.check(f"option {option['names'][0]}: its words name the stream it writes on",
                        STREAM.findall(option["does"]) == [option["stream"]],
@@ -691,8 +695,12 @@ def suite_behaviour(args, program, failures):
             if "message" in example:
                 check_message(failures, name, program, example, entry["status"])
             else:
-                check_output(failures, name, program.run([], behaviour.example_input(example)),
-                             answered(program, example["answer"]), entry["status"])
+                plain.append((name, behaviour.example_input(example),
+                              answered(program, example["answer"]), entry["status"]))
+    with concurrent.futures.ThreadPoolExecutor(PLAIN_RUNS_AT_ONCE) as runs:
+        results = runs.map(lambda run: program.run([], run[1]), plain)
+        for (name, _, expected, status), result in zip(plain, results):
+            check_output(failures, name, result, expected, status)
 
 
 # The man page.
