@@ -79,7 +79,7 @@ def markdown_example(example):
     if "arguments" in example:
         shown = f"`prime-factors {' '.join(example['arguments'])}`"
         if "input" in example:
-            shown += f" with the input `{shown_bytes(example['input'])}`"
+            shown += f" answers the input `{shown_bytes(example['input'])}`"
     elif example.get("stdin") == "directory":
         shown = "a directory as standard input"
     elif "input" in example and example["input"] == "":
@@ -150,7 +150,8 @@ def markdown_parts(source):
         rows.append(f"| {option_names(option)} | {markdown_prose(option['does'])} |")
     parts["options"] = "\n".join(rows)
     arguments = source["arguments"]
-    examples = [" writes ".join(markdown_example(e)) for e in arguments["examples"]]
+    examples = [(" with " if "input" in e else " writes ").join(markdown_example(e))
+                for e in arguments["examples"]]
     parts["arguments"] = wrapped(markdown_prose(arguments["rule"]) + " So "
                                  + ", and ".join(examples) + ".")
     return parts
