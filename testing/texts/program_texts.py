@@ -15,6 +15,8 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "program_text
     _TEXTS = {name: "".join(value) if isinstance(value, list) else value
               for name, value in json.load(_file).items() if name != "about"}
 
+NAMES = frozenset(_TEXTS)
+
 
 def text(name, *values):
     """The text called name, with each %d or %s in it replaced by the next of values."""

@@ -1,24 +1,31 @@
 #!/usr/bin/env python3
 """Runs what the README and the man page show against the built program and compares it byte
-for byte, holds the facts they give that the program decides against the program, and checks
-that no version or date is written by hand where the build knows it.
+for byte, runs the examples of docs/behaviour.json, the one source of what both state of the
+input, the options and the exit statuses, holds the facts they give that the program decides
+against the program, and checks that no version or date is written by hand where the build
+knows it.
 
 Usage: run_docs.py readme --root ROOT --version VERSION --built-program PATH
                           [--newline lf|crlf] -- PROGRAM [ARGS...]
        run_docs.py man --root ROOT --version VERSION --man PAGE --groff GROFF
                        [--newline lf|crlf] -- PROGRAM [ARGS...]
+       run_docs.py behaviour --root ROOT --version VERSION [--newline lf|crlf]
+                             -- PROGRAM [ARGS...]
        run_docs.py versions --root ROOT --version VERSION --man PAGE
        run_docs.py quick-start --root ROOT
 
+behaviour runs every example of docs/behaviour.json (its "about" says what an example holds)
+for the platform of the program: each input's answer after the banner, exit 0 and nothing on
+standard error; a long token's run within MEMORY_SLACK_KIB of a short one's memory; each
+option's text on the stream it names, with its status; the arguments' examples; each exit
+status's examples, a message on standard error among them. The README's and the man page's
+parts made of that file are checked to be as made by behaviour.py (docs.generated).
+
 readme runs the README's session (the lines that are only a number are the terminal's echo:
-they are the input, every other line the output), every row of the input table (each example
-in backticks in the input column typed alone, at the end of the input; the answer column's
-backticked lines written, each factorization and prime followed by the prompt), every row of
-the options table (the exit status it names, and the backticked output or the output shown
-for `$ prime-factors OPTION`; an option that starts with "/" only in the Windows program), and
-every ```console block: each line that starts with "$ " is a command run by bash with
-`prime-factors` the program under test, the lines up to the next command its output. A block
-whose info string is "console linux" is run only for the Linux program. It also checks:
+they are the input, every other line the output) and every ```console block: each line that
+starts with "$ " is a command run by bash with `prime-factors` the program under test, the
+lines up to the next command its output. A block whose info string is "console linux" is run
+only for the Linux program. It also checks:
 - the quick start, the commands of the README's first ```sh block: the first starts the
   program at PATH (where the build puts it, relative to the build folder) in the folder it
   built with -B;
@@ -28,21 +35,21 @@ whose info string is "console linux" is run only for the Linux program. It also 
   status when the program cannot read or write (a directory as input, /dev/full as output);
   every "status N" in the README is a status the program gives (those, and the one a shell
   reports when the reader of the output goes away);
-- the program's texts that the prose of the section "Input, end of input and exit status"
-  quotes, each code span with a blank in it: each is a line the program writes or a
-  diagnostic of its failures, N in it standing for a number (for the Windows program a
-  diagnostic may stop before the system's reason);
-- the stream each row of the options table names ("on standard output" or "error") is the
-  one its text comes on.
+- every program text the README quotes, anywhere outside its fenced blocks (which run), table
+  cells included: each code span that has an answer's shape, the version's, or three words in
+  a row of a line the program writes is a line it writes, N in it standing for a number and
+  VERSION for the version, a diagnostic with any system's reason after its last ": "; where
+  the sentence names the stream ("on standard error"), the nearest name before the quote, or
+  else after it, is the stream the program writes it on.
 The README's texts are compared with the program, not with the tests' copy of its texts.
 
 man runs the EXAMPLES of the man page configured from its current source (its .EX/.EE blocks,
 in the same form as the console blocks; every "$ " line must be in one), holds the man page's
-SYNOPSIS and OPTIONS, as groff renders them, together with the usage line and the options of
---help and the README's options table, and checks the statuses of EXIT STATUS (the first
-.TP tag the status after the end of the input, the others the failures' one; every "status N"
-one the program gives) and each text quoted in \\(dq marks against the program, as for the
-README.
+SYNOPSIS and the tags of OPTIONS, as groff renders them, together with the usage line and the
+options of --help and the README's options table, and checks the statuses of EXIT STATUS (the
+first .TP tag the status after the end of the input, the others the failures' one; every
+"status N" one the program gives) and each text quoted in \\(dq marks anywhere outside the
+.EX blocks, with the stream its sentence names, against the program, as for the README.
 
 quick-start prints the README's quick start, one command a line, for tools/fresh_machine.sh.
 
@@ -58,6 +65,7 @@ writes it. VERSION in the docs stands for the project version.
 """
 
 import argparse
+import concurrent.futures
 import os
 import re
 import shlex
@@ -65,6 +73,8 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 from repository_files import markdown_files
 
@@ -72,7 +82,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing"))
-from dialogue_e2e import Failures, run_without_input  # noqa: E402  (shared with e2e)
+from dialogue_e2e import (Failures, read_expected, read_to_end,  # noqa: E402  (shared with e2e)
+                          run_without_input)
+import behaviour  # noqa: E402  (docs/behaviour.json, what the README and the man page state)
 import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 
@@ -232,62 +244,6 @@ def check_session(failures, program, markdown):
                  program.expected(written))
 
 
-def answer(lines):
-    """What the program writes for the answer lines the input table shows: a factorization or
-    a prime is followed by the prompt, a correction is not."""
-    corrections = (program_texts.CORRECTION, program_texts.TOO_LARGE)
-    return "".join(line + "\n" + ("" if line + "\n" in corrections else program_texts.PROMPT)
-                   for line in lines)
-
-
-def check_input_table(failures, program, markdown, banner):
-    rows = table_rows(section(markdown, "Input, end of input and exit status"))
-    failures.check("input table: rows", len(rows) >= 5, rows)
-    for cells in rows:
-        examples = code_spans(cells[0])
-        failures.check(f"input table: {cells[0]!r} has an example", bool(examples))
-        expected = banner + answer(code_spans(cells[1]))
-        for example in examples:
-            check_output(failures, f"input table: {example!r}", program.run([], example.encode()),
-                         program.expected(expected))
-
-
-def check_options_table(failures, program, markdown, shown):
-    rows = table_rows(section(markdown, "Options"))
-    failures.check("options table: rows", len(rows) >= 2, rows)
-    for option_cell, effect in rows:
-        options = code_spans(option_cell)
-        outputs = code_spans(effect)
-        status = re.search(r"\bexit (\d+)", effect)
-        stream = STREAM.findall(effect)
-        failures.check(f"options table: {option_cell!r} names options, a stream and an exit "
-                       "status", bool(options) and status is not None and len(stream) == 1,
-                       effect)
-        if outputs:
-            expected = "".join(line + "\n" for line in outputs)
-        else:
-            expected = next((shown[f"prime-factors {o}"] for o in options
-                             if f"prime-factors {o}" in shown), None)
-            failures.check(f"options table: {option_cell!r} output shown", expected is not None,
-                           f"no `$ prime-factors OPTION` block for {options}")
-        for option in options:
-            if option.startswith("/") and not program.windows:
-                continue
-            result = program.run_without_input([option])
-            if result is None:
-                failures.check(f"options table: {option}", False, "read its input or hung")
-                continue
-            returned, stdout, stderr = result
-            failures.check(f"options table: {option} writes on standard {''.join(stream)}",
-                           bool(stderr if stream == ["error"] else stdout),
-                           f"{len(stdout)} bytes on standard output, {len(stderr)} on error")
-            if stream == ["error"]:  # what the row says is written there, and nothing else
-                stdout, stderr = stderr, stdout
-            check_output(failures, f"options table: {option}",
-                         subprocess.CompletedProcess([], returned, stdout, stderr),
-                         program.expected(expected or ""), int(status.group(1) if status else 0))
-
-
 def check_console_blocks(failures, program, markdown):
     shown = {}
     for info, body in FENCE.findall(markdown):
@@ -331,33 +287,128 @@ def check_statuses(failures, where, statuses, listed, text, windows):
                        int(number) in given, f"the program gives {sorted(given)}")
 
 
-def program_lines(program, quotes):
-    """The lines the program writes on an input made of every number the quotes hold, a
-    prime, 1 and a number too large, and the diagnostics of its failures; the Windows
-    program's diagnostics without the system's reason after their last ": "."""
-    numbers = " ".join(re.findall(r"\d+", " ".join(quotes)))
-    output = program.run([], f"{numbers} 7 1 2147483648 0\n".encode()).stdout
-    written = set(output.replace(program.newline, b"\n").decode("latin-1").split("\n"))
+def program_streams(program, quotes):
+    """The lines the program writes on each stream: on standard output for an input made of
+    every number but 0 that the quotes hold, a prime, 1 and a number too large, and for --help and
+    --version; on standard error the diagnostics of its failures, each as the start it has
+    before the system's reason (after its last ": "), which is the system's words, not the
+    program's."""
+    numbers = " ".join(n for n in re.findall(r"\d+", " ".join(quotes)) if int(n) != 0)
+    outputs = [program.run([], f"{numbers} 7 1 2147483648 0\n".encode()).stdout]
+    outputs += [result[1] for result in (program.run_without_input([o])
+                                         for o in ("--help", "--version")) if result]
+    streams = {"output": set(), "error": set()}
+    for output in outputs:
+        streams["output"] |= set(output.replace(program.newline, b"\n").decode("latin-1")
+                                 .split("\n"))
     for _, diagnostic in program.failures():
         line = diagnostic.replace(program.newline, b"\n").decode("latin-1").rstrip("\n")
-        written.add(line.rpartition(": ")[0] if program.windows else line)
-    return written
+        streams["error"].add(line.rpartition(": ")[0] + ": " if ": " in line else line)
+    return streams
 
 
-def check_quotes(failures, program, where, quotes):
-    """Each quoted text is a line the program writes, N in it any number; for the Windows
-    program, whose diagnostics give the system's reason in its own words, a quote may also be
-    one without what follows its last ": "."""
-    failures.check(f"{where}: quoted texts of the program found", len(quotes) >= 2, quotes)
-    written = program_lines(program, quotes)
-    for quote in quotes:
-        forms = [quote] + ([quote.rpartition(": ")[0]] if program.windows and ": " in quote
-                           else [])
-        patterns = [re.compile(re.sub(r"\bN\b", lambda _: r"\d+", re.escape(form)))
-                    for form in forms]
-        failures.check(f"{where}: {quote!r} is a text the program writes",
-                       any(p.fullmatch(line) for p in patterns for line in written),
-                       "no line of the program's output or diagnostics is this")
+def words(text):
+    return [w.strip(".,;:()\"'").lower() for w in text.split()]
+
+
+def windows(text, size=3):
+    """The runs of size words of a text, without those that hold a number."""
+    found = words(text)
+    return {tuple(found[i:i + size]) for i in range(len(found) - size + 1)
+            if not any(w.isdigit() for w in found[i:i + size])}
+
+
+ANSWER_SHAPE = re.compile(r"(?:\d+|N) +=.*|(?:\d+|N) +is +a +prime|prime-factors +VERSION")
+STREAM_NAMED = re.compile(r"\b(?:on|to) standard (output|error)\b")
+
+
+def is_program_quote(span, streams):
+    """Whether a quoted span is meant as a text of the program: an answer's shape, the
+    version's, or three words in a row of a line the program writes."""
+    if ANSWER_SHAPE.fullmatch(span):
+        return True
+    lines = streams["output"] | streams["error"]
+    return bool(windows(span) & set().union(*(windows(line) for line in lines)))
+
+
+def written_on(quote, lines, program):
+    """Whether the quote is one of the lines, N in it any number and VERSION the project's; a
+    diagnostic's start, as the lines hold it, with any reason after it."""
+    pattern = re.compile(re.sub(r"\bN\b", lambda _: r"\d+",
+                                re.escape(quote.replace("VERSION", program.version))))
+    return any(pattern.fullmatch(line) or (line.endswith(": ") and quote.startswith(line)
+                                           and len(quote) > len(line)) for line in lines)
+
+
+def check_document_quotes(failures, program, where, paragraphs):
+    """Each quoted span of the paragraphs that is meant as a program text is a line the
+    program writes; where its sentence names the stream it comes on ("on standard error"),
+    the nearest such name before it, or else after it, is the stream it comes on.
+    paragraphs: (text, [(the quote's offset in text, the quote)])."""
+    quotes = [quote for _, spans in paragraphs for _, quote in spans]
+    streams = program_streams(program, quotes)
+    checked = 0
+    for text, spans in paragraphs:
+        for offset, quote in spans:
+            if not is_program_quote(quote, streams):
+                continue
+            checked += 1
+            everywhere = streams["output"] | streams["error"]
+            failures.check(f"{where}: {quote!r} is a text the program writes",
+                           written_on(quote, everywhere, program),
+                           "no line of the program's output or diagnostics is this, "
+                           f"in: {text[max(0, offset - 60):offset + len(quote) + 20]!r}")
+            start = max((m.end() for m in re.finditer(r"\. (?=[A-Z])", text[:offset])),
+                        default=0)
+            end = next((offset + m.start() for m in re.finditer(r"\. (?=[A-Z])",
+                                                                 text[offset:])), len(text))
+            sentence_streams = [(m.start(), m.group(1))
+                                for m in STREAM_NAMED.finditer(text, start, end)]
+            before = [stream for at, stream in sentence_streams if at < offset]
+            named = before[-1:] or [stream for _, stream in sentence_streams][:1]
+            if named and written_on(quote, everywhere, program):
+                failures.check(f"{where}: {quote!r} comes on standard {named[0]}, as its "
+                               "sentence says", written_on(quote, streams[named[0]], program),
+                               f"the program writes it on the other stream, in: "
+                               f"{text[start:end]!r}")
+    failures.check(f"{where}: texts of the program quoted", checked >= 2, quotes)
+
+
+def markdown_paragraphs(markdown):
+    """The README's paragraphs outside fenced blocks, each table row one, headings and
+    comments left out, with their code spans."""
+    text = FENCE.sub("", re.sub(r"<!--.*?-->", "", markdown, flags=re.DOTALL))
+    paragraphs = []
+    for block in text.split("\n\n"):
+        lines = block.strip("\n").splitlines()
+        rows = [line for line in lines if line.startswith("|")]
+        others = [line for line in lines if not line.startswith(("|", "#"))]
+        for paragraph in rows + [" ".join(others)]:
+            paragraphs.append((paragraph, [(m.start(1), m.group(1))
+                                           for m in re.finditer(r"`([^`]+)`", paragraph)]))
+    return paragraphs
+
+
+def man_paragraphs(source, failures):
+    """The man page's paragraphs outside its .EX blocks and comments, each with the texts it
+    quotes in \\(dq marks, as they render."""
+    source = re.sub(r"^\.EX\n.*?^\.EE\n", "", source, flags=re.MULTILINE | re.DOTALL)
+    lines = [line for line in source.splitlines() if not line.startswith('.\\"')]
+    paragraphs, current = [], []
+    for line in lines + [".PP"]:
+        if re.match(r"\.(PP|TP|SH|SS|IP|br|TH)\b", line):
+            if current:
+                paragraphs.append(" ".join(current))
+            current = []
+        else:
+            current.append(re.sub(r"^\.[A-Z]+ ", "", line))
+    result = []
+    for paragraph in paragraphs:
+        plain = unescape(paragraph.replace("\\(dq", "\x01"), failures)
+        spans = [(m.start(1), m.group(1).strip().strip('"'))
+                 for m in re.finditer("\x01(.*?)\x01", plain)]
+        result.append((plain.replace("\x01", '"'), spans))
+    return result
 
 
 def prose(text):
@@ -377,8 +428,7 @@ def check_readme_facts(failures, program, markdown):
     listed = [int(n) for n in re.findall(r"(?:^Exit status:|\.) (\d+)\b", paragraph)]
     check_statuses(failures, "README's exit status", statuses, listed, markdown,
                    program.windows)
-    quotes = [span for p in paragraphs for span in code_spans(p) if " " in span]
-    check_quotes(failures, program, "README", quotes)
+    check_document_quotes(failures, program, "README", markdown_paragraphs(markdown))
 
 
 def check_quick_start(failures, markdown, built_program):
@@ -433,10 +483,224 @@ def suite_readme(args, program, failures):
     failures.check("README: a pipeline of seq into the program",
                    any(re.match(r"seq \d+ \d+ \| prime-factors$", c) for c in shown), list(shown))
     check_session(failures, program, markdown)
-    block = FENCE.search(section(markdown, "A session")).group(2)
-    banner = "".join(line + "\n" for line in block.splitlines()[:3])
-    check_input_table(failures, program, markdown, banner)
-    check_options_table(failures, program, markdown, shown)
+
+
+# The examples of docs/behaviour.json, which the README and the man page are made of.
+
+MEMORY_SLACK_KIB = 8 * 1024  # a long token may cost no more memory than this over a short one
+
+
+def answered(program, notations, times=1):
+    return program.expected(program_texts.BANNER + program_texts.answers(notations) * times)
+
+
+def example_name(where, example):
+    if "arguments" in example:
+        return f"{where}: prime-factors {' '.join(example['arguments'])}"
+    return f"{where}: {behaviour.markdown_example(example)[0]}"
+
+
+def run_measured(program, token, times):
+    """A run whose input is token times over, from a file to a file, and the most memory the
+    program held, in KiB. The input is written in pieces: a child's peak counts the memory of
+    this process when it started the child."""
+    with tempfile.TemporaryFile() as source, tempfile.TemporaryFile() as output:
+        piece = token * max(1, (1 << 20) // len(token))
+        left = times
+        while left >= len(piece) // len(token):
+            source.write(piece)
+            left -= len(piece) // len(token)
+        source.write(token * left)
+        source.seek(0)
+        process = subprocess.Popen(program.command, stdin=source, stdout=output,
+                                   stderr=subprocess.PIPE)
+        timer = threading.Timer(TIMEOUT, process.kill)
+        timer.start()
+        try:
+            stderr = process.stderr.read()
+            _, status, usage = os.wait4(process.pid, 0)
+        finally:
+            timer.cancel()
+            process.stderr.close()
+        process.returncode = os.waitstatus_to_exitcode(status)
+        output.seek(0)
+        return (subprocess.CompletedProcess(program.command, process.returncode, output.read(),
+                                            stderr), usage.ru_maxrss)
+
+
+def check_long_token(failures, name, program, example, expected):
+    token = example["input"].encode("latin-1")
+    result, peak = run_measured(program, token, example["token_times"])
+    check_output(failures, name, result, expected)
+    _, short_peak = run_measured(program, token, 1)
+    failures.check(f"{name}: memory as for one {example['input']!r}",
+                   peak - short_peak < MEMORY_SLACK_KIB,
+                   f"{peak} KiB at most, {short_peak} KiB for the short token")
+
+
+def check_interactive(failures, name, program, example):
+    """Each line of the input sent once the answer before it has come in full."""
+    lines = example["input"].encode("latin-1").splitlines(keepends=True)
+    failures.check(f"{name}: an answer for each line", len(lines) == len(example["answer"]),
+                   f"{len(lines)} lines, {len(example['answer'])} answers")
+    exchanges = [(None, program.expected(program_texts.BANNER))] + [
+        (line, program.expected(program_texts.answer(notation)))
+        for line, notation in zip(lines, example["answer"])]
+    process = subprocess.Popen(program.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    try:
+        for sent, expected in exchanges:
+            if sent:
+                process.stdin.write(sent)
+                process.stdin.flush()
+            got = read_expected(process, expected, time.monotonic() + TIMEOUT)
+            failures.check(f"{name}: the answer to {sent!r} before more is sent"
+                           if sent else f"{name}: the banner before any input", got == expected,
+                           "output " + difference(got, expected))
+            if got != expected:
+                return
+        process.stdin.close()
+        rest = read_to_end(process, time.monotonic() + TIMEOUT)
+        failures.check(f"{name}: nothing after the last answer", rest == b"", repr(rest[:200]))
+        failures.check(f"{name}: exit status", process.wait(TIMEOUT) == 0,
+                       f"exit status {process.returncode}, expected 0")
+    finally:
+        process.kill()
+        process.wait()
+
+
+def check_nonblocking_output(failures, name, program, data, expected):
+    """Standard output a non-blocking pipe, read in small pieces with pauses, so that the
+    program finds it full."""
+    with tempfile.TemporaryFile() as source:
+        source.write(data)
+        source.seek(0)
+        reader, writer = os.pipe()
+        os.set_blocking(writer, False)
+        process = subprocess.Popen(program.command, stdin=source, stdout=writer,
+                                   stderr=subprocess.PIPE)
+        os.close(writer)
+        got = bytearray()
+        with os.fdopen(reader, "rb", buffering=0) as pipe:
+            while chunk := pipe.read(4096):
+                got += chunk
+                if len(got) % (64 * 4096) < 4096:
+                    time.sleep(0.01)
+        stderr = process.stderr.read()
+        process.stderr.close()
+        result = subprocess.CompletedProcess([], process.wait(TIMEOUT), bytes(got), stderr)
+    check_output(failures, name, result, expected)
+
+
+def check_message(failures, name, program, example, status):
+    """A run that cannot read its input or write its output: its status, the message on
+    standard error (for the Windows program up to the system's reason, in its own words) and
+    everything answered before."""
+    stdin, stdout, descriptor = None, subprocess.PIPE, None
+    if example.get("stdin") == "directory":
+        descriptor = stdin = os.open(HERE, os.O_RDONLY)
+    try:
+        if example.get("stdout") == "full":
+            if not os.path.exists("/dev/full"):
+                print(f"skipped {name}: no /dev/full")
+                return
+            stdout = open("/dev/full", "wb")  # noqa: SIM115  (closed below)
+        result = subprocess.run(program.command, stdin=stdin, stdout=stdout,
+                                stderr=subprocess.PIPE,
+                                input=None if stdin else example.get("input", "").encode(),
+                                timeout=TIMEOUT)
+    finally:
+        if descriptor is not None:
+            os.close(descriptor)
+        if stdout is not subprocess.PIPE:
+            stdout.close()
+    expected = behaviour.text_line(*example["message"])
+    got = result.stderr.replace(program.newline, b"\n").decode("latin-1")
+    if program.windows:
+        wanted = expected.rpartition(": ")[0] + ": "
+        same = got.startswith(wanted) and got.count("\n") == 1 and got.endswith("\n")
+    else:
+        wanted = expected + "\n"
+        same = got == wanted
+    failures.check(f"{name}: the message on standard error", same,
+                   f"got {got!r}, expected {wanted!r}"
+                   + (" and the system's reason" if program.windows else ""))
+    failures.check(f"{name}: exit status", result.returncode == status,
+                   f"exit status {result.returncode}, expected {status}")
+    if result.stdout is not None:
+        banner = program.expected(program_texts.BANNER)
+        failures.check(f"{name}: what was answered before stays written",
+                       result.stdout == banner, "output " + difference(result.stdout, banner))
+
+
+def check_option(failures, program, option, name):
+    result = program.run_without_input([name])
+    if result is None:
+        failures.check(f"option {name}", False, "read its input or hung")
+        return
+    status, stdout, stderr = result
+    text = program.expected(program_texts.text(option["text"], program.version))
+    written, other = (stdout, stderr) if option["stream"] == "output" else (stderr, stdout)
+    failures.check(f"option {name}: on standard {option['stream']}", bool(written) and not other,
+                   f"{len(stdout)} bytes on standard output, {len(stderr)} on error")
+    check_output(failures, f"option {name}",
+                 subprocess.CompletedProcess([], status, written, b""), text, option["status"])
+
+
+PLAIN_RUNS_AT_ONCE = 4  # plain runs share no state: under wine each one's start takes seconds
+
+
+def suite_behaviour(args, program, failures):
+    source = behaviour.load(args.root)
+    platform = "windows" if program.windows else "linux"
+    plain = []  # (name, input, expected, status) of the runs that only give an input
+    for entry in source["inputs"]:
+        for example in entry["examples"]:
+            if example.get("platform", platform) != platform:
+                continue
+            name = example_name(entry["kind"], example)
+            expected = answered(program, example["answer"], example.get("times", 1))
+            if example.get("interactive"):
+                check_interactive(failures, name, program, example)
+            elif example.get("stdout") == "nonblocking":
+                check_nonblocking_output(failures, name, program,
+                                         behaviour.example_input(example), expected)
+            elif "token_times" in example:
+                check_long_token(failures, name, program, example, expected)
+            else:
+                plain.append((name, behaviour.example_input(example), expected, 0))
+    for option in source["options"]:
+        failures.check(f"option {option['names'][0]}: its words name the stream it writes on",
+                       STREAM.findall(option["does"]) == [option["stream"]],
+                       f"{option['does']!r}, its stream {option['stream']}")
+        for name in option["names"] + (option.get("windows_names", []) if program.windows
+                                       else []):
+            check_option(failures, program, option, name)
+    for example in source["arguments"]["examples"]:
+        name = example_name("arguments", example)
+        if "text" in example:
+            result = program.run_without_input(example["arguments"])
+            if result is None:
+                failures.check(name, False, "read its input or hung")
+                continue
+            check_output(failures, name, subprocess.CompletedProcess([], *result),
+                         program.expected(program_texts.text(example["text"], program.version)))
+        else:
+            check_output(failures, name, program.run(example["arguments"],
+                                                     behaviour.example_input(example)),
+                         answered(program, example["answer"]))
+    for entry in source["statuses"]:
+        for example in entry["examples"]:
+            name = example_name(f"exit status {entry['status']}", example)
+            if "message" in example:
+                check_message(failures, name, program, example, entry["status"])
+            else:
+                plain.append((name, behaviour.example_input(example),
+                              answered(program, example["answer"]), entry["status"]))
+    with concurrent.futures.ThreadPoolExecutor(PLAIN_RUNS_AT_ONCE) as runs:
+        results = runs.map(lambda run: program.run([], run[1]), plain)
+        for (name, _, expected, status), result in zip(plain, results):
+            check_output(failures, name, result, expected, status)
 
 
 # The man page.
@@ -474,9 +738,7 @@ def suite_man(args, program, failures):
     check_statuses(failures, "man page's EXIT STATUS", program_statuses(program),
                    [int(n) for n in re.findall(r"^\.TP\n\.B (\d+)$", exit_section, re.MULTILINE)],
                    source, program.windows)
-    check_quotes(failures, program, "man page",
-                 [unescape(quote, failures)
-                  for quote in re.findall(r'\\\(dq "([^"]*)" \\\(dq', source)])
+    check_document_quotes(failures, program, "man page", man_paragraphs(source, failures))
     examples = source.partition(".SH EXAMPLES")[2].partition("\n.SH ")[0]
     blocks = re.findall(r"^\.EX\n(.*?)^\.EE$", examples, re.MULTILINE | re.DOTALL)
     failures.check("man page: example blocks", len(blocks) >= 2, len(blocks))
@@ -491,7 +753,9 @@ def suite_man(args, program, failures):
     failures.check("man page: SYNOPSIS is --help's usage line",
                    usage.startswith(f"Usage: {synopsis}\n"), f"{synopsis!r}, {usage[:80]!r}")
     help_options = set(OPTION.findall(usage.partition("\nOptions:\n")[2].partition("\n\n")[0]))
-    man_options = set(OPTION.findall(man_section(page, "OPTIONS")))
+    options_section = source.partition(".SH OPTIONS\n")[2].partition("\n.SH ")[0]
+    man_options = {option for tag in re.findall(r"^\.TP\n(.*)$", options_section, re.MULTILINE)
+                   for option in OPTION.findall(unescape(tag, failures))}
     synopsis_options = set(OPTION.findall(synopsis))
     markdown = read(os.path.join(args.root, "README.md"))
     readme_options = {o for cells in table_rows(section(markdown, "Options"))
@@ -552,7 +816,8 @@ def suite_versions(args, failures):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("suite", choices=["readme", "man", "versions", "quick-start"])
+    parser.add_argument("suite", choices=["readme", "man", "behaviour", "versions",
+                                          "quick-start"])
     parser.add_argument("--root", required=True)
     parser.add_argument("--version")
     parser.add_argument("--man", help="the configured man page")
@@ -573,7 +838,8 @@ def main():
     else:
         program = Program(args.program, b"\r\n" if args.newline == "crlf" else b"\n",
                           args.version)
-        {"readme": suite_readme, "man": suite_man}[args.suite](args, program, failures)
+        {"readme": suite_readme, "man": suite_man,
+         "behaviour": suite_behaviour}[args.suite](args, program, failures)
     return failures.finish()
 
 

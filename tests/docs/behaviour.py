@@ -1,0 +1,305 @@
+#!/usr/bin/env python3
+"""The parts of README.md and of the man page made of docs/behaviour.json, the one source of
+what both state of the program's input, options and exit statuses.
+
+Usage: behaviour.py --root ROOT --check   fails, naming the part, while a document's text
+                                          between its markers differs from the one made
+       behaviour.py --root ROOT --write   writes the parts into the documents
+
+Each part stands between two markers, in the README `<!-- generated from docs/behaviour.json:
+PART -->` and `<!-- end of PART -->`, in the man page's source the same words in roff comments
+(`.\\" generated from docs/behaviour.json: PART`); everything outside them is written by hand.
+The parts: reading (how a number is read, and how the examples are given), inputs (each kind of
+input with its examples and their answers), statuses (the exit statuses), options and arguments.
+"""
+
+import argparse
+import difflib
+import json
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
+import program_texts  # noqa: E402  (the program's texts, written once for the tests)
+
+SOURCE = os.path.join("docs", "behaviour.json")
+README = "README.md"
+MAN = os.path.join("man", "prime-factors.1.in")
+PARTS = ("reading", "inputs", "statuses", "options", "arguments")
+PLACEHOLDER = re.compile(r"\{(\w+)(?::([^}]*))?\}")
+SPAN = re.compile(r"`([^`]+)`")
+
+
+def load(root):
+    with open(os.path.join(root, SOURCE), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def text_line(name, value=None):
+    """The program's text called name as the docs quote it: its one line without the newline,
+    value in place of its %d or %s."""
+    values = [value] if value is not None else []
+    return program_texts.text(name, *values).strip("\n")
+
+
+def answer_line(notation):
+    """The line a notation of program_texts.py stands for, without the prompt after it."""
+    if notation in ("correction", "too_large"):
+        return text_line(notation)
+    return program_texts.answer(notation).partition("\n")[0]
+
+
+def example_input(example):
+    """The bytes of an example's input."""
+    data = example.get("input", "").encode("latin-1")
+    return data * example.get("times", 1) * example.get("token_times", 1)
+
+
+def shown_bytes(data):
+    """An input as the docs show it, in printf's notation where a byte is not printable."""
+    escapes = {"\n": "\\n", "\r": "\\r", "\t": "\\t", "\\": "\\\\"}
+    return "".join(escapes.get(c, c if " " <= c <= "~" else f"\\x{ord(c):02x}") for c in data)
+
+
+def count(n):
+    return f"{n:,}"
+
+
+# Each part is made once as Markdown; the man page's form is that Markdown turned into roff.
+
+def markdown_prose(text):
+    """Prose of the source with each {name} placeholder made a code span of that text."""
+    return PLACEHOLDER.sub(lambda m: f"`{text_line(m.group(1), m.group(2))}`", text)
+
+
+def markdown_example(example):
+    """(the input shown, the answer shown) of an example."""
+    if "arguments" in example:
+        shown = f"`prime-factors {' '.join(example['arguments'])}`"
+        if "input" in example:
+            shown += f" answers the input `{shown_bytes(example['input'])}`"
+    elif example.get("stdin") == "directory":
+        shown = "a directory as standard input"
+    elif "input" in example and example["input"] == "":
+        shown = "(none)"
+    else:
+        shown = f"`{shown_bytes(example['input'])}`"
+        for key in ("times", "token_times"):
+            if key in example:
+                shown += f" {count(example[key])} times"
+        if example.get("stdout") == "full":
+            shown += ", standard output a full disk"
+    if "message" in example:
+        answer = f"`{text_line(*example['message'])}` on standard error"
+    elif "text" in example:
+        answer = f"`{text_line(example['text'], 'VERSION')}`"
+    else:
+        lines = [f"`{answer_line(n)}`" for n in example.get("answer", [])]
+        answer = ", ".join(lines) if lines else "nothing"
+        if "times" in example:
+            answer += f", {count(example['times'])} times"
+    if "note" in example:
+        answer += f"; {example['note']}"
+    if "platform" in example:
+        answer += f" (the {example['platform'].capitalize()} program)"
+    return shown, answer
+
+
+def status_words(entry):
+    """When a status is given, with the messages of its examples."""
+    words = markdown_prose(entry["when"])
+    messages = [f"`{text_line(*e['message'])}`" for e in entry["examples"] if "message" in e]
+    return words + (", such as " + " or ".join(messages) if messages else "")
+
+
+def option_names(option):
+    names = ", ".join(f"`{name}`" for name in option["names"])
+    if option.get("windows_names"):
+        names += " (and " + ", ".join(f"`{n}`" for n in option["windows_names"])
+        names += " in the Windows program)"
+    return names
+
+
+def wrapped(markdown, width=96):
+    """Markdown prose in lines of at most width columns, no code span broken."""
+    words = re.findall(r"(?:`[^`]*`|[^ `])+", markdown)
+    lines = [""]
+    for word in words:
+        if lines[-1] and len(lines[-1]) + 1 + len(word) > width:
+            lines.append(word)
+        else:
+            lines[-1] = f"{lines[-1]} {word}" if lines[-1] else word
+    return "\n".join(lines)
+
+
+def markdown_parts(source):
+    parts = {"reading": "\n\n".join(wrapped(markdown_prose(p)) for p in source["reading"])}
+    rows = ["| input | example | what the program writes after the banner |",
+            "| --- | --- | --- |"]
+    for entry in source["inputs"]:
+        for index, example in enumerate(entry["examples"]):
+            shown, answer = markdown_example(example)
+            rows.append(f"| {entry['kind'] if index == 0 else ''} | {shown} | {answer} |")
+    parts["inputs"] = "\n".join(rows)
+    parts["statuses"] = wrapped("Exit status: " + " ".join(
+        f"{entry['status']} {status_words(entry)}." for entry in source["statuses"]))
+    rows = ["| option | what it does |", "| --- | --- |"]
+    for option in source["options"]:
+        rows.append(f"| {option_names(option)} | {markdown_prose(option['does'])} |")
+    parts["options"] = "\n".join(rows)
+    arguments = source["arguments"]
+    examples = [(" with " if "input" in e else " writes ").join(markdown_example(e))
+                for e in arguments["examples"]]
+    parts["arguments"] = wrapped(markdown_prose(arguments["rule"]) + " So "
+                                 + ", and ".join(examples) + ".")
+    return parts
+
+
+def roff_text(markdown):
+    """A line of Markdown prose as roff: code spans bold, and each program text quoted."""
+    def escape(text):
+        return text.replace("\\", "\\e").replace("-", "\\-")
+
+    pieces = []
+    for index, piece in enumerate(SPAN.split(markdown)):
+        if index % 2:
+            pieces.append(f"\\fB{escape(piece)}\\fR")
+        else:
+            pieces.append(escape(piece))
+    return "".join(pieces)
+
+
+def roff_lines(markdown):
+    """Markdown prose as roff source: a sentence a line (a sentence ends at a full stop
+    outside code spans), none starting with a control character."""
+    pieces = SPAN.split(markdown)
+    for index in range(0, len(pieces), 2):
+        pieces[index] = re.sub(r"(?<=\.) +(?=[A-Z0-9])", "\n", pieces[index])
+    lines = roff_text("".join(p if i % 2 == 0 else f"`{p}`" for i, p in enumerate(pieces)))
+    return "\n".join("\\&" + line if line[:1] in ".'" else line for line in lines.split("\n"))
+
+
+QUOTE_OPEN = "\x01"
+QUOTE_CLOSE = "\x02"
+
+
+def written_lines(source):
+    """The lines the parts show as the program's: each answer, text and message of the
+    source's examples and each text its prose names."""
+    lines = {text_line(name, value or None)
+             for name, value in PLACEHOLDER.findall(json.dumps(source))
+             if name in program_texts.NAMES}
+    for entry in source["inputs"] + source["statuses"] + [source["arguments"]]:
+        for example in entry["examples"]:
+            lines.update(answer_line(n) for n in example.get("answer", []))
+            if "message" in example:
+                lines.add(text_line(*example["message"]))
+            if "text" in example:
+                lines.add(text_line(example["text"], "VERSION"))
+    return lines
+
+
+def marked_quotes(markdown, written):
+    """Markdown with each code span that shows a line the program writes marked, for roff to
+    quote it as the man page quotes a text: \\(dq\\fBtext\\fR\\(dq."""
+    return SPAN.sub(lambda m: (f"{QUOTE_OPEN}`{m.group(1)}`{QUOTE_CLOSE}"
+                               if m.group(1) in written else m.group(0)), markdown)
+
+
+def man_parts(source):
+    written = written_lines(source)
+
+    def roff(markdown, capital=False, end=""):
+        if capital:
+            markdown = markdown[0].upper() + markdown[1:]
+        return roff_lines(marked_quotes(markdown + end, written))
+
+    parts = {"reading": "\n.PP\n".join(roff(markdown_prose(p)) for p in source["reading"])}
+    lines = []
+    for entry in source["inputs"]:
+        lines += [".TP", f".B {roff_text(entry['kind'])}"]
+        for index, example in enumerate(entry["examples"]):
+            if index:
+                lines.append(".br")
+            shown, answer = markdown_example(example)
+            lines.append(roff_text(marked_quotes(f"{shown}: {answer}.", written)))
+    parts["inputs"] = "\n".join(lines)
+    lines = []
+    for entry in source["statuses"]:
+        lines += [".TP", f".B {entry['status']}", roff(status_words(entry), True, ".")]
+    parts["statuses"] = "\n".join(lines)
+    lines = []
+    for option in source["options"]:
+        lines += [".TP", roff_text(option_names(option)),
+                  roff(markdown_prose(option["does"]), True, ".")]
+    parts["options"] = "\n".join(lines)
+    parts["arguments"] = roff(" ".join(markdown_parts(source)["arguments"].split("\n")))
+    return {name: text.replace(QUOTE_OPEN, "\\(dq").replace(QUOTE_CLOSE, "\\(dq")
+            for name, text in parts.items()}
+
+
+# The markers, and the documents with the parts in place.
+
+def markers(document, part):
+    """The lines that open and close a part, and the blank line around a part in the
+    document (Markdown needs one between a table and the comment after it)."""
+    words = f"generated from {SOURCE.replace(os.sep, '/')}: {part}"
+    if document == README:
+        return f"<!-- {words} -->", f"<!-- end of {part} -->", "\n"
+    return f'.\\" {words}', f'.\\" end of {part}', ""
+
+
+def with_parts(document, text, parts):
+    """The document's text with each part put between its markers; a list of the markers it
+    lacks."""
+    missing = []
+    for part in PARTS:
+        begin, end, blank = markers(document, part)
+        pattern = re.compile(f"^{re.escape(begin)}\n.*?^{re.escape(end)}\n",
+                             re.DOTALL | re.MULTILINE)
+        if not pattern.search(text):
+            missing.append(begin)
+            continue
+        made = f"{begin}\n{blank}{parts[part]}\n{blank}{end}\n"
+        text = pattern.sub(lambda _: made, text, count=1)
+    return text, missing
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    mode = parser.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--check", action="store_true")
+    mode.add_argument("--write", action="store_true")
+    args = parser.parse_args()
+    source = load(args.root)
+    failed = 0
+    for document, parts in ((README, markdown_parts(source)), (MAN, man_parts(source))):
+        path = os.path.join(args.root, document)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        made, missing = with_parts(document, text, parts)
+        for marker in missing:
+            print(f"FAIL {document}: no part between the markers {marker!r} and its end")
+            failed += 1
+        if made == text:
+            continue
+        if args.write:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(made)
+            print(f"wrote {document}")
+            continue
+        failed += 1
+        diff = difflib.unified_diff(text.splitlines(), made.splitlines(), f"{document} as it is",
+                                    f"{document} made from {SOURCE}", lineterm="", n=1)
+        print(f"FAIL {document} differs from what {SOURCE} makes; "
+              "python3 tests/docs/behaviour.py --root . --write writes it:")
+        print("\n".join(diff))
+    print("generated parts: " + ("none differs" if not failed else f"{failed} failed"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
