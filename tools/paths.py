@@ -15,6 +15,9 @@ Usage: tools/paths.py expected ARCHITECTURE [--cpuinfo FILE]
        tools/paths.py left-out ARCHITECTURE [--cpuinfo FILE]
          the paths built for ARCHITECTURE that this CPU does not run, each with the flags it
          lacks ("avx512 (this CPU lacks avx512f)"), comma-separated; empty where it runs all
+       tools/paths.py portable-cpu ARCHITECTURE
+         the QEMU_CPU of the cpu row of ARCHITECTURE that runs the portable path (the first)
+         alone, as bench/instructions.py --cpu takes it
        tools/paths.py disassembly ARCHITECTURE
          the paths built for ARCHITECTURE whose walk a build for it counts in the disassembly,
          as callgrind cannot count them (the table's callgrind row), one a line
@@ -84,6 +87,15 @@ def left_out(architecture, flags, table=TABLE):
                      if not set(needs) <= flags)
 
 
+def portable_cpu(architecture, table=TABLE):
+    """The QEMU_CPU of the first cpu row of architecture whose RUNS is the portable path
+    alone."""
+    architecture = table_architecture(architecture, table)
+    portable = path_rows(table)[0][0]
+    return next(qemu_cpu for cpu_architecture, qemu_cpu, runs in rows("cpu", table)
+                if cpu_architecture == architecture and runs == portable)
+
+
 def callgrind(table=TABLE):
     """The callgrind row: the architecture whose builds callgrind counts, and the CPU flags that
     valgrind's CPU lacks."""
@@ -114,7 +126,8 @@ def disassembly(architecture, table=TABLE):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=("expected", "vector", "built", "left-out", "disassembly", "all"))
+    parser.add_argument("what", choices=("expected", "vector", "built", "left-out", "portable-cpu",
+                                         "disassembly", "all"))
     parser.add_argument("architecture", nargs="?")
     parser.add_argument("--cpuinfo", default="/proc/cpuinfo")
     args = parser.parse_args()
@@ -124,6 +137,8 @@ def main():
         print(expected(args.architecture, cpu_flags(args.cpuinfo)))
     elif args.what == "left-out":
         print(left_out(args.architecture, cpu_flags(args.cpuinfo)))
+    elif args.what == "portable-cpu":
+        print(portable_cpu(args.architecture))
     elif args.what == "disassembly":
         print("\n".join(disassembly(args.architecture)))
     elif args.what == "vector":
