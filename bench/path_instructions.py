@@ -117,10 +117,11 @@ def main():
         architecture, _lacks = paths.callgrind()
         counted = [path for path, needs in paths.built_for(architecture)
                    if not paths.valgrind_lacks(needs)]
+        uncountable = {name for name in limits if name.split(".")[0] not in counted}
         failed += [f"{name}: a limit of a path that callgrind cannot count "
                    "(bench/walk_instruction_limits.txt holds its walk's)"
-                   for name in sorted(limits) if name.split(".")[0] not in counted]
-        unchecked = sorted(set(limits) - set(figures))
+                   for name in sorted(uncountable)]
+        unchecked = sorted(set(limits) - set(figures) - uncountable)
         if unchecked:
             print(f"not run on this CPU, not checked: {', '.join(unchecked)}")
     for line in failed:
