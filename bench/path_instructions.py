@@ -55,8 +55,9 @@ def count(program, path, what, function, work):
     out = os.path.join(work, "callgrind.out")
     run = run_counted(program, path, what, function, out)
     if run.returncode == CANNOT_RUN:
+        said = " ".join(line for line in run.stderr.splitlines() if not line.startswith("=="))
         sys.exit(f"valgrind's CPU cannot run the {path} path, but the callgrind row of "
-                 f"factoring/paths.txt names none of the flags it needs: {run.stderr.strip()}")
+                 f"factoring/paths.txt names none of the flags it needs ({said})")
     if run.returncode != 0:
         sys.exit(f"{program} {path} {what} failed ({run.returncode}): {run.stderr.strip()}")
     with open(out, encoding="utf-8") as f:
