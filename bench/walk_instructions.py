@@ -1,26 +1,43 @@
 #!/usr/bin/env python3
-"""Instructions per table prime in the hot loop of each path's walk, from an AArch64 disassembly.
+"""Instructions of a step without a hit of each path's walk, counted in a library's
+disassembly: how the cost of a walk is held where callgrind cannot count it (valgrind's CPU
+lacks the path's flags, or the path is not built for callgrind's architecture: the callgrind
+row of factoring/paths.txt; `tools/paths.py disassembly ARCHITECTURE` lists those paths).
 
-Usage: bench/walk_instructions.py [LIBRARY] [OBJDUMP]
-  (default: build/linux-aarch64/factoring/libfactoring.a, aarch64-linux-gnu-objdump)
+Usage: bench/walk_instructions.py [LIBRARY] [--objdump TOOL] [--paths NAMES] [--limits FILE]
+  LIBRARY defaults to build/linux-aarch64/factoring/libfactoring.a, TOOL to
+  aarch64-linux-gnu-objdump (objdump reads a native build's).
+  --paths NAMES: count these paths (comma-separated), each of which must have its walk in
+  LIBRARY; by default those whose walk is there and that callgrind cannot count.
+  --limits FILE: fail (exit 1) where a path's instructions a step exceed its limit in FILE,
+  whose lines are "PATH.step LIMIT" (# starts a comment), where a path counted has none, and
+  where FILE has a limit of a walk that callgrind counts (path_instruction_limits.txt's).
 
-The hot loop of a walk is a step without a hit: from the target of the first backward branch of
-the function to that branch.
+The hot loop of a walk, a step without a hit, is the code from the target of the first backward
+conditional branch of factoring::factorize_PATH to that branch: the walks keep the divide-out
+of a step with a hit out of that range.
 """
 
+import argparse
 import os
 import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import paths  # noqa: E402  (tools/paths.py)
+from instructions import read_limits  # noqa: E402  (beside this script)
 
 # The table primes one step of each path's walk tests, from factoring/paths.txt.
 PRIMES_PER_STEP = {name: step for name, _architectures, _needs, step in paths.path_rows()}
+# A conditional branch and its target: AArch64's b.COND, cbz, cbnz, tbz, tbnz; x86's jCC.
+BRANCH = re.compile(r"^\s*([0-9a-f]+):\s+(b\.\w+|cbn?z|tbn?z|j(?!mp\b)[a-z]+)\s.*?\b([0-9a-f]+) <")
+ADDRESS = re.compile(r"^\s*([0-9a-f]+):\s")
 
 
 def functions(disassembly):
+    """(path, instruction lines) of each walk, factoring::factorize_PATH, in objdump's output."""
     name, lines = None, []
     for line in disassembly.splitlines():
         head = re.match(r"^[0-9a-f]+ <factoring::factorize_(\w+)\(", line)
@@ -36,31 +53,70 @@ def functions(disassembly):
 
 
 def hot_loop(lines):
+    """The instructions of the function's first loop: none where no branch goes back."""
     for line in lines:
-        branch = re.match(r"^\s*([0-9a-f]+):\s+(b\.\w+|cbn?z|tbn?z)\s.*?\b([0-9a-f]+) <", line)
+        branch = BRANCH.match(line)
         if branch and int(branch.group(3), 16) < int(branch.group(1), 16):
             start, end = int(branch.group(3), 16), int(branch.group(1), 16)
-            return [l for l in lines if re.match(r"^\s*([0-9a-f]+):", l)
-                    and start <= int(l.split(":")[0], 16) <= end]
+            return [l for l in lines
+                    if ADDRESS.match(l) and start <= int(ADDRESS.match(l).group(1), 16) <= end]
     return []
 
 
 def main():
-    library = sys.argv[1] if len(sys.argv) > 1 else "build/linux-aarch64/factoring/libfactoring.a"
-    objdump = sys.argv[2] if len(sys.argv) > 2 else "aarch64-linux-gnu-objdump"
-    disassembly = subprocess.run([objdump, "-d", "--no-show-raw-insn", "-C", library],
+    parser = argparse.ArgumentParser()
+    parser.add_argument("library", nargs="?",
+                        default=os.path.join(HERE, "..", "build", "linux-aarch64", "factoring",
+                                             "libfactoring.a"))
+    parser.add_argument("--objdump", default="aarch64-linux-gnu-objdump")
+    parser.add_argument("--paths")
+    parser.add_argument("--limits")
+    args = parser.parse_args()
+    disassembly = subprocess.run([args.objdump, "-d", "--no-show-raw-insn", "-C", args.library],
                                  capture_output=True, text=True, check=True).stdout
-    per_prime = {}
-    for name, lines in functions(disassembly):
-        loop = hot_loop(lines)
-        if name in PRIMES_PER_STEP and loop:
-            per_prime[name] = len(loop) / PRIMES_PER_STEP[name]
-            print(f"{name}: {len(loop)} instructions a step of {PRIMES_PER_STEP[name]} primes, "
-                  f"{len(loop) * 32 / PRIMES_PER_STEP[name]:.0f} per 32 primes, "
-                  f"{per_prime[name]:.2f} per prime")
-    if "portable" in per_prime and "neon" in per_prime:
-        print(f"neon / portable: {per_prime['neon'] / per_prime['portable']:.2f}")
+    loops = {name: hot_loop(lines) for name, lines in functions(disassembly)
+             if name in PRIMES_PER_STEP}
+    # Every build's walks that callgrind cannot count.
+    uncounted = [name for architecture, *_ in paths.rows("arch")
+                 for name in paths.disassembly(architecture)]
+    wanted = args.paths.split(",") if args.paths else [name for name in loops if name in uncounted]
+    failed = [f"{name}: no walk factoring::factorize_{name} in {args.library}"
+              for name in wanted if name not in loops]
+    failed += [f"{name}: its walk has no loop (no backward branch)"
+               for name in wanted if name in loops and not loops[name]]
+    figures = {}
+    for name in wanted:
+        if not loops.get(name):
+            continue
+        step = PRIMES_PER_STEP[name]
+        figures[f"{name}.step"] = len(loops[name])
+        per_prime = len(loops[name]) / step
+        of_portable = ""
+        if name != "portable" and loops.get("portable"):
+            portable = len(loops["portable"]) / PRIMES_PER_STEP["portable"]
+            of_portable = f", {per_prime / portable:.2f} of the portable walk's"
+        print(f"{name}: {len(loops[name])} instructions a step of {step} primes, "
+              f"{per_prime:.2f} a prime{of_portable}")
+    if args.limits:
+        limits = read_limits(args.limits)
+        for name, figure in figures.items():
+            if name not in limits:
+                failed.append(f"{name}: no limit in {args.limits}")
+            elif figure > limits[name]:
+                failed.append(f"over the limit: {name}: {figure} > {limits[name]:.0f}")
+        limited = {f"{name}.step" for name in uncounted}
+        failed += [f"{name}: a limit of a walk that callgrind counts "
+                   "(bench/path_instruction_limits.txt holds its limits)"
+                   for name in sorted(set(limits) - limited)]
+        unchecked = sorted(set(limits) & limited - set(figures))
+        if unchecked:
+            print(f"not counted in this library, not checked: {', '.join(unchecked)}")
+    for line in failed:
+        print(line)
+    if args.limits:
+        print(f"{len(failed)} figures over their limits or without one in {args.limits}")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

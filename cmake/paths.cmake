@@ -9,6 +9,9 @@
 #   PRIME_FACTORS_DEB_ARCHITECTURE
 #                                the same as Debian names it (amd64, i386, arm64)
 #   PRIME_FACTORS_ALL_PATHS      the names of every path of the table, in its order
+#   PRIME_FACTORS_CALLGRIND_ARCHITECTURE
+#                                the architecture whose builds callgrind counts (the callgrind
+#                                row), the one of the instruction limits
 #   prime_factors_paths(OUT)     of those, the ones for this architecture
 #   prime_factors_path_needs(NAME OUT)
 #                                the CPU flags the path needs, as /proc/cpuinfo names them; empty
@@ -28,6 +31,13 @@
 #                                the fields of one of those: its QEMU_CPU and RUNS, the CPU's
 #                                model (QEMU_CPU without its changes of features) and its
 #                                tests' label (the model in lower case)
+#   prime_factors_chosen_by_emulated_cpus(ARCHITECTURE OUT)
+#                                the paths that the table's cpu rows of ARCHITECTURE choose (the
+#                                last of each RUNS), whatever this build has
+#
+# Reading the table also checks it: where an architecture has cpu rows, one of them must run the
+# portable path (the first) alone, or nothing would run that path as a whole program and count
+# the program's instructions on it.
 set(PRIME_FACTORS_PATHS_TABLE ${CMAKE_CURRENT_LIST_DIR}/../factoring/paths.txt)
 cmake_path(NORMAL_PATH PRIME_FACTORS_PATHS_TABLE)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -35,6 +45,9 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_path_rows REGEX "^path[ \t]")
 file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_cpu_rows REGEX "^cpu[ \t]")
 file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_arch_rows REGEX "^arch[ \t]")
+file(STRINGS ${PRIME_FACTORS_PATHS_TABLE} prime_factors_callgrind_row REGEX "^callgrind[ \t]")
+string(REGEX REPLACE "^callgrind[ \t]+([^ \t]+).*" "\\1" PRIME_FACTORS_CALLGRIND_ARCHITECTURE
+       "${prime_factors_callgrind_row}")
 
 # The fields of a row, which whitespace separates; a comma-separated field becomes a list.
 macro(prime_factors_row_fields row)
@@ -45,6 +58,33 @@ macro(prime_factors_row_fields row)
   string(REPLACE "," ";" field_2_list "${field_2}")
   string(REPLACE "," ";" field_3_list "${field_3}")
 endmacro()
+
+# The portable path is the table's first.
+function(prime_factors_check_portable_rows)
+  list(GET prime_factors_path_rows 0 row)
+  prime_factors_row_fields("${row}")
+  set(portable ${field_1})
+  set(emulated "")
+  set(with_portable "")
+  foreach(row IN LISTS prime_factors_cpu_rows)
+    prime_factors_row_fields("${row}")
+    list(APPEND emulated ${field_1})
+    if(field_3 STREQUAL portable)
+      list(APPEND with_portable ${field_1})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES emulated)
+  foreach(architecture IN LISTS emulated)
+    if(NOT architecture IN_LIST with_portable)
+      message(FATAL_ERROR "factoring/paths.txt: no cpu row of ${architecture} has RUNS "
+                          "${portable} alone, so nothing runs the ${portable} path as a whole "
+                          "program or counts the program's instructions on it: keep a row of a "
+                          "CPU that chooses it (an older model where a path was added that the "
+                          "row's CPU runs)")
+    endif()
+  endforeach()
+endfunction()
+prime_factors_check_portable_rows()
 
 set(PRIME_FACTORS_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
 set(PRIME_FACTORS_DEB_ARCHITECTURE "")
@@ -148,4 +188,17 @@ function(prime_factors_emulated_cpu entry qemu_cpu runs model label)
   set(${runs} "${cpu_runs}" PARENT_SCOPE)
   set(${model} "${cpu_model}" PARENT_SCOPE)
   set(${label} "${cpu_label}" PARENT_SCOPE)
+endfunction()
+
+function(prime_factors_chosen_by_emulated_cpus architecture out)
+  set(chosen "")
+  foreach(row IN LISTS prime_factors_cpu_rows)
+    prime_factors_row_fields("${row}")
+    if(field_1 STREQUAL architecture)
+      list(GET field_3_list -1 last)
+      list(APPEND chosen ${last})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES chosen)
+  set(${out} ${chosen} PARENT_SCOPE)
 endfunction()

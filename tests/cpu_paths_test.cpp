@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "factoring/factoring.h"
+#include "path_rows.h"
 #include "path_test.h"
 #include "paths_table.h"
 
@@ -26,7 +26,8 @@ namespace {
 
 using factoring::Path;
 
-using testing_support::ARCHITECTURE;
+using testing_support::PathRow;
+using testing_support::split;
 
 #if defined(__x86_64__) || defined(__i386__)
 // XCR0's state components that the operating system saves: the XMM and YMM registers, and for
@@ -70,46 +71,11 @@ std::optional<bool> cpu_has(std::string_view flag) {
     return std::nullopt;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::istringstream stream(text);
-    for (std::string part; std::getline(stream, part, separator);) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-struct PathRow {
-    std::string name;
-    std::string architectures;
-    std::string needs;
-};
-
-std::vector<PathRow> path_rows() {
-    std::vector<PathRow> rows;
-    std::istringstream table{std::string(testing_support::PATHS_TABLE)};
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream fields(line);
-        std::string kind;
-        PathRow row;
-        if (fields >> kind >> row.name >> row.architectures >> row.needs && kind == "path") {
-            rows.push_back(row);
-        }
-    }
-    return rows;
-}
-
 // Whether the row's path is for this architecture and the CPU has every flag it needs; a
 // failure where a flag has no check.
 bool cpu_runs_row(const PathRow& row) {
-    if (row.architectures != "any") {
-        bool built_here = false;
-        for (const std::string& architecture : split(row.architectures, ',')) {
-            built_here = built_here || architecture == ARCHITECTURE;
-        }
-        if (!built_here) {
-            return false;
-        }
+    if (!testing_support::for_this_architecture(row)) {
+        return false;
     }
     if (row.needs == "always") {
         return true;
@@ -135,7 +101,7 @@ const Path CHOSEN_AT_STATIC_INITIALISATION = factoring::chosen_path();
 // an emulated CPU, PRIME_FACTORS_EXPECTED_PATHS also names them as the table's row of that CPU
 // does, narrowed to the paths built.
 TEST(CpuPaths, TheBuildAndTheCpuDecideWhichPathsRunAndWhichIsChosen) {
-    const std::vector<PathRow> rows = path_rows();
+    const std::vector<PathRow> rows = testing_support::path_rows();
     const std::vector<std::string> built = split(std::string(testing_support::BUILT_PATHS), ',');
     ASSERT_EQ(rows.size(), factoring::PATHS.size()) << "factoring/paths.txt has a row per path";
     std::string expected_runs;

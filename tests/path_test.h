@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "factoring/factoring.h"
+#include "path_rows.h"
+#include "paths_table.h"
 
 namespace factoring {
 // Test names and messages show the path by its name.
@@ -17,13 +22,39 @@ inline void PrintTo(Path path, std::ostream* out) {
 
 namespace testing_support {
 
+// Why a path that does not run here does not, as the table of paths and the build tell it: not
+// built for this architecture, left out of this build, or not run by this CPU.
+inline std::string why_not_here(factoring::Path path) {
+    const std::string name(factoring::path_name(path));
+    std::string prefix = "the " + name + " path does not run here: ";
+    const std::vector<PathRow> rows = path_rows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const PathRow& each) { return each.name == name; });
+    if (row == rows.end()) {
+        return prefix + "it has no row in factoring/paths.txt";
+    }
+    if (!for_this_architecture(*row)) {
+        return prefix + "it is built for " + row->architectures + ", not " +
+               std::string(ARCHITECTURE);
+    }
+    const std::vector<std::string> built = split(std::string(BUILT_PATHS), ',');
+    if (std::find(built.begin(), built.end(), name) == built.end()) {
+        std::string option = "PRIME_FACTORS_HAVE_" + name;
+        std::transform(option.begin(), option.end(), option.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(c)); });
+        return prefix + "this build does not have it (" + option +
+               " is off, or the compiler does not take its code)";
+    }
+    return prefix + "this CPU lacks a flag it needs (" + row->needs + ")";
+}
+
 // The base of a test suite run on every path; a path that does not run here, because the build
-// lacks it or this CPU cannot run it, is skipped.
+// lacks it or this CPU cannot run it, is skipped, with the reason.
 class PathTest : public testing::TestWithParam<factoring::Path> {
   protected:
     void SetUp() override {
         if (!factoring::path_runs_here(GetParam())) {
-            GTEST_SKIP() << "the path does not run here (not built, or not for this CPU)";
+            GTEST_SKIP() << why_not_here(GetParam());
         }
     }
 };

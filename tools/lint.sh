@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# clang-format and clang-tidy over every C++ source; fails on any finding.
+# clang-format and clang-tidy over every C++ source; fails on any finding. The sources are the
+# files git lists, tracked or not yet added but not ignored: a new kernel is linted before its
+# first commit.
 #
 # Usage: tools/lint.sh [--build DIR] [format] [tidy] [tidy-fuzz] [tidy-aarch64]
 #   With no part named, all four:
@@ -24,6 +26,11 @@ fi
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(format tidy tidy-fuzz tidy-aarch64)
 
+sources() {  # git's patterns: the files of the work tree that match, tracked or untracked
+    git ls-files --cached --others --exclude-standard -- "$@" |
+        while read -r file; do [ ! -e "$file" ] || echo "$file"; done
+}
+
 database() {  # preset, build folder
     PRIME_FACTORS_REQUIRE_TESTS= cmake --preset "$1" -B "$2" >/dev/null
 }
@@ -33,7 +40,7 @@ database() {  # preset, build folder
 arm_only_sources() {
     local name
     comm -13 <(tools/paths.py built x86_64 | sort) <(tools/paths.py built aarch64 | sort) |
-        while read -r name; do git ls-files "factoring/*_$name.cpp"; done
+        while read -r name; do sources "factoring/*_$name.cpp"; done
 }
 
 tidy() {  # compile database, files...
@@ -50,21 +57,21 @@ tidy() {  # compile database, files...
 for part in "${parts[@]}"; do
     case $part in
         format)
-            mapfile -t sources < <(git ls-files '*.cpp' '*.h')
-            clang-format --dry-run -Werror "${sources[@]}"
-            echo "clang-format: ${#sources[@]} files clean"
+            mapfile -t files < <(sources '*.cpp' '*.h')
+            clang-format --dry-run -Werror "${files[@]}"
+            echo "clang-format: ${#files[@]} files clean"
             ;;
         tidy)
             # The build whose tests run this is current; another is configured if missing.
             [ -f "$build/compile_commands.json" ] || database ci "$build"
-            mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' |
+            mapfile -t units < <(sources '*.cpp' | grep -v -e '^fuzz/' |
                 grep -v -x -F -f <(arm_only_sources))
             tidy "$build" "${units[@]}"
             echo "clang-tidy: ${#units[@]} translation units clean"
             ;;
         tidy-fuzz)
             database fuzz "$build/lint/fuzz"
-            mapfile -t units < <(git ls-files 'fuzz/*.cpp')
+            mapfile -t units < <(sources 'fuzz/*.cpp')
             tidy "$build/lint/fuzz" "${units[@]}"
             echo "clang-tidy: ${#units[@]} translation units of fuzz/ clean"
             ;;

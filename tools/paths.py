@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The table of paths, factoring/paths.txt, for the scripts: which paths an architecture builds,
-which of them this CPU runs, and the emulated CPUs.
+which of them this CPU runs, which of them callgrind counts, and the emulated CPUs.
 
 ARCHITECTURE is a name of the table's arch rows or one of their aliases (uname -m).
 
@@ -12,6 +12,15 @@ Usage: tools/paths.py expected ARCHITECTURE [--cpuinfo FILE]
          more than the architecture's baseline
        tools/paths.py built ARCHITECTURE
          the paths built for ARCHITECTURE, one a line
+       tools/paths.py left-out ARCHITECTURE [--cpuinfo FILE]
+         the paths built for ARCHITECTURE that this CPU does not run, each with the flags it
+         lacks ("avx512 (this CPU lacks avx512f)"), comma-separated; empty where it runs all
+       tools/paths.py portable-cpu ARCHITECTURE
+         the QEMU_CPU of the cpu row of ARCHITECTURE that runs the portable path (the first)
+         alone, as bench/instructions.py --cpu takes it
+       tools/paths.py disassembly ARCHITECTURE
+         the paths built for ARCHITECTURE whose walk a build for it counts in the disassembly,
+         as callgrind cannot count them (the table's callgrind row), one a line
        tools/paths.py all
          every path of the table, one a line
 """
@@ -70,9 +79,55 @@ def vector(architecture, table=TABLE):
     return [name for name, needs in built_for(architecture, table) if needs]
 
 
+def left_out(architecture, flags, table=TABLE):
+    """The paths built for architecture that a CPU with flags does not run, each with the flags
+    it lacks."""
+    return ", ".join(f"{name} (this CPU lacks {', '.join(sorted(set(needs) - flags))})"
+                     for name, needs in built_for(architecture, table)
+                     if not set(needs) <= flags)
+
+
+def portable_cpu(architecture, table=TABLE):
+    """The QEMU_CPU of the first cpu row of architecture whose RUNS is the portable path
+    alone."""
+    architecture = table_architecture(architecture, table)
+    portable = path_rows(table)[0][0]
+    return next(qemu_cpu for cpu_architecture, qemu_cpu, runs in rows("cpu", table)
+                if cpu_architecture == architecture and runs == portable)
+
+
+def callgrind(table=TABLE):
+    """The callgrind row: the architecture whose builds callgrind counts, and the CPU flags that
+    valgrind's CPU lacks."""
+    ((architecture, lacks),) = rows("callgrind", table)
+    return architecture, set(lacks.split(","))
+
+
+def valgrind_lacks(needs, table=TABLE):
+    """The flags of needs that valgrind's CPU lacks, sorted."""
+    return sorted(set(needs) & callgrind(table)[1])
+
+
+def disassembly(architecture, table=TABLE):
+    """The paths built for architecture whose walk a build for it counts in its disassembly: the
+    paths that callgrind cannot count, each in the build for callgrind's architecture where it
+    is built there, else in the build for its first architecture."""
+    architecture = table_architecture(architecture, table)
+    counted, _lacks = callgrind(table)
+    names = []
+    for name, architectures, needs, _step in path_rows(table):
+        built_there = architectures == ["any"] or counted in architectures
+        if built_there and not valgrind_lacks(needs, table):
+            continue
+        if (counted if built_there else architectures[0]) == architecture:
+            names.append(name)
+    return names
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=("expected", "vector", "built", "all"))
+    parser.add_argument("what", choices=("expected", "vector", "built", "left-out", "portable-cpu",
+                                         "disassembly", "all"))
     parser.add_argument("architecture", nargs="?")
     parser.add_argument("--cpuinfo", default="/proc/cpuinfo")
     args = parser.parse_args()
@@ -80,6 +135,12 @@ def main():
         parser.error(f"{args.what} needs an ARCHITECTURE")
     if args.what == "expected":
         print(expected(args.architecture, cpu_flags(args.cpuinfo)))
+    elif args.what == "left-out":
+        print(left_out(args.architecture, cpu_flags(args.cpuinfo)))
+    elif args.what == "portable-cpu":
+        print(portable_cpu(args.architecture))
+    elif args.what == "disassembly":
+        print("\n".join(disassembly(args.architecture)))
     elif args.what == "vector":
         print("\n".join(vector(args.architecture)))
     elif args.what == "built":
