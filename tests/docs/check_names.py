@@ -414,7 +414,11 @@ class Checker:
             self.path(program)
         previous = program
         for i, word in enumerate(words[1:], 1):
-            if previous == "--preset":
+            # command() strips the parentheses at a word's ends, so the closing one may be gone.
+            substituted = re.fullmatch(r"[^$]*\$\(([^)]*)\)?[^)]*", word)
+            if substituted:
+                self.command(substituted.group(1))  # a command substitution's own command
+            elif previous == "--preset":
                 kind = ("workflow" if "--workflow" in words[:i]
                         else "build" if "--build" in words[:i]
                         else "test" if program == "ctest" else "configure")
