@@ -51,7 +51,10 @@ void factorize_each(benchmark::State& state, factoring::Path path,
 std::vector<std::int32_t> random_numbers(std::int32_t low, std::int32_t high) {
     std::mt19937 random(42);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same numbers every run
     std::uniform_int_distribution<std::int32_t> pick(low, high);
-    std::vector<std::int32_t> numbers(4096);
+    // As many numbers as a branch predictor cannot learn: with a few thousand, repeated, it
+    // learns where the hits of each walk fall, and the walks seem several times as fast as on
+    // numbers never seen before.
+    std::vector<std::int32_t> numbers(std::size_t{1} << 20);
     for (auto& n : numbers) {
         n = pick(random);
     }

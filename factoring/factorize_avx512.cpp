@@ -48,7 +48,10 @@ __attribute__((target("avx512f"))) inline void test_step(Walk& walk, ConstSlots 
         misses = keep_misses(misses, rest, _mm512_load_si512(&divisors.inverse[first]),
                              _mm512_load_si512(&divisors.limit[first]));
     }
-    if (misses != ALL_LANES) [[unlikely]] {
+    if constexpr (VECTORS == 1) {
+        // The one vector's misses are its hits' complement: nothing to test again.
+        divide_out_hits(walk, primes, divisors, slot, static_cast<__mmask16>(~misses));
+    } else if (misses != ALL_LANES) [[unlikely]] {
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {
             const std::size_t first = slot + vector * LANES;
             divide_out_hits(walk, primes, divisors, first, vector_hits(divisors, first, walk.rest));
