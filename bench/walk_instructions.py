@@ -13,9 +13,10 @@ Usage: bench/walk_instructions.py [LIBRARY] [--objdump TOOL] [--paths NAMES] [--
   whose lines are "PATH.step LIMIT" (# starts a comment), where a path counted has none, and
   where FILE has a limit of a walk that callgrind counts (path_instruction_limits.txt's).
 
-The hot loop of a walk, a step without a hit, is the code from the target of the first backward
-conditional branch of factoring::factorize_PATH to that branch: the walks keep the divide-out
-of a step with a hit out of that range.
+The hot loop of a walk, a step without a hit, is the code from the target of a backward
+conditional branch of factoring::factorize_PATH to that branch, of the loop that hot_loop()
+tells by its multiplications: the walks keep the divide-out of a step with a hit out of that
+range.
 """
 
 import argparse
@@ -52,15 +53,33 @@ def functions(disassembly):
         yield name, lines
 
 
-def hot_loop(lines):
-    """The instructions of the function's first loop: none where no branch goes back."""
+# A multiplication: x86's imul, pmulld, vpmulld; AArch64's mul (madd is the table build's, not a
+# walk's). A vector one names a vector register: x86's xmm, ymm, zmm; AArch64's v0 to v31.
+MULTIPLY = re.compile(r"^\s*[0-9a-f]+:\s+(v?p?mul\w*|imul\w*|mul)\s")
+VECTOR = re.compile(r"%[xyz]mm\d+|\bv\d+\.")
+
+
+def hot_loop(lines, step):
+    """The instructions of the function's step loop, told by its multiplications: in a walk with
+    vectors, the innermost of the loops with the most vector multiplications (a step multiplies
+    once a vector; a loop around the step and its divide-out as often, or more), and in a walk
+    without, the innermost loop that multiplies at least once for each of the step's primes (the
+    divide-out's loops multiply once or twice a pass). None where no branch goes back."""
+    loops = []
     for line in lines:
         branch = BRANCH.match(line)
         if branch and int(branch.group(3), 16) < int(branch.group(1), 16):
             start, end = int(branch.group(3), 16), int(branch.group(1), 16)
-            return [l for l in lines
-                    if ADDRESS.match(l) and start <= int(ADDRESS.match(l).group(1), 16) <= end]
-    return []
+            loops.append([l for l in lines
+                          if ADDRESS.match(l) and start <= int(ADDRESS.match(l).group(1), 16) <= end])
+
+    def multiplications(loop, vectors_only):
+        return sum(1 for l in loop if MULTIPLY.match(l) and (not vectors_only or VECTOR.search(l)))
+
+    if any(multiplications(loop, True) for loop in loops):
+        return max(loops, key=lambda loop: (multiplications(loop, True), -len(loop)))
+    stepping = [loop for loop in loops if multiplications(loop, False) >= step]
+    return min(stepping, key=len) if stepping else []
 
 
 def main():
@@ -74,7 +93,7 @@ def main():
     args = parser.parse_args()
     disassembly = subprocess.run([args.objdump, "-d", "--no-show-raw-insn", "-C", args.library],
                                  capture_output=True, text=True, check=True).stdout
-    loops = {name: hot_loop(lines) for name, lines in functions(disassembly)
+    loops = {name: hot_loop(lines, PRIMES_PER_STEP[name]) for name, lines in functions(disassembly)
              if name in PRIMES_PER_STEP}
     # Every build's walks that callgrind cannot count.
     uncounted = [name for architecture, *_ in paths.rows("arch")
