@@ -18,6 +18,8 @@ constexpr std::size_t STEP = step_of(Path::avx512);
 // small numbers then pay for no more, where a whole step would test 48 primes none of them needs.
 constexpr std::size_t FIRST_STEP = 16;
 static_assert(STEP % LANES == 0 && FIRST_STEP % LANES == 0);
+// A step's hits fit one 64-bit mask.
+static_assert(STEP <= 64);
 // Each step starts on an aligned vector: slot 1 is aligned, and every step is whole vectors.
 static_assert(LANES * sizeof(std::uint32_t) == DIVISOR_ALIGNMENT);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
@@ -33,10 +35,9 @@ __attribute__((target("avx512f"))) inline __mmask16 vector_hits(const DivisorTab
 }
 
 // Tests the primes of the VECTORS * LANES slots from slot on and divides out those that divide
-// the rest. Most steps find none, and only their union of hits is kept: a step with a hit tests
-// its vectors again, one at a time, against what the hits before have left, so that no vector
-// lives across the scalar divide-out, where 32-bit x86 would keep it on its stack, which
-// Windows aligns to 4 bytes only.
+// the rest. Most steps find none, and only their union of misses is kept; no vector lives across
+// the scalar divide-out, where 32-bit x86 would keep it on its stack, which Windows aligns to 4
+// bytes only.
 template <std::size_t VECTORS>
 __attribute__((target("avx512f"))) inline void test_step(Walk& walk, ConstSlots primes,
                                                          const DivisorTable& divisors,
@@ -52,10 +53,18 @@ __attribute__((target("avx512f"))) inline void test_step(Walk& walk, ConstSlots 
         // The one vector's misses are its hits' complement: nothing to test again.
         divide_out_hits(walk, primes, divisors, slot, static_cast<__mmask16>(~misses));
     } else if (misses != ALL_LANES) [[unlikely]] {
+        // Tested again into one mask, against the rest as it was: a loop over the hits alone,
+        // with no branch on which of the vectors holds them. The table is read again through a
+        // pointer the compiler cannot see through, or it would keep the step's loaded vectors
+        // for this test in registers of their own, and load them apart from the comparisons.
+        const DivisorTable* again = &divisors;
+        __asm__("" : "+r"(again));
+        std::uint64_t hits = 0;
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {
-            const std::size_t first = slot + vector * LANES;
-            divide_out_hits(walk, primes, divisors, first, vector_hits(divisors, first, walk.rest));
+            hits |= std::uint64_t{vector_hits(*again, slot + vector * LANES, walk.rest)}
+                    << (vector * LANES);
         }
+        divide_out_hits(walk, primes, divisors, slot, hits);
     }
 }
 }  // namespace

@@ -52,8 +52,9 @@ static inline void divide_out(Walk& walk, ConstSlots primes, const DivisorTable&
 // Divides out the prime of every slot + i with bit i set in hits, lowest first: the vector
 // paths' test of one step gives its hits as such a mask. Each hit divides the rest as tested and
 // still divides what earlier hits leave.
+template <typename Mask>
 static inline void divide_out_hits(Walk& walk, ConstSlots primes, const DivisorTable& divisors,
-                                   std::size_t slot, std::uint32_t hits) {
+                                   std::size_t slot, Mask hits) {
     for (; hits != 0; hits &= hits - 1) {
         divide_out(walk, primes, divisors, slot + static_cast<std::size_t>(std::countr_zero(hits)));
     }
