@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
 
     const std::vector<std::uint32_t> small_primes = verify::small_primes();
     const auto tables = std::make_unique<Tables>();
-    std::vector<verify::Activity> activities(threads);
+    std::vector<verify::Activity> activities(static_cast<std::size_t>(threads));
     TableRun table_run{*tables, small_primes, activities[0], {}, {}};
     verify::run_threads(
         1, [](void* context) { build_tables(*static_cast<TableRun*>(context)); }, &table_run,

@@ -35,7 +35,7 @@ import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
 from first_difference import report  # noqa: E402  (expected beside got, where they differ)
 
-TIMEOUT = 30  # seconds for one run or one answer; a hang fails the test instead of blocking CI
+TIMEOUT = 10  # seconds for one run or one answer, each under a second even under an emulator
 BANNER = program_texts.BANNER.encode()
 PROMPT = program_texts.PROMPT.encode()
 CORRECTION = program_texts.CORRECTION.encode()
