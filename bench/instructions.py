@@ -21,7 +21,9 @@ the walk (factoring::factorize*); and the instructions of the start-up, the run 
 
 import argparse
 import os
+import platform
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -34,9 +36,15 @@ import inputs  # noqa: E402  (beside this script)
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import paths  # noqa: E402  (tools/paths.py)
 
+sys.path.insert(0, os.path.join(HERE, "..", "testing", "texts"))
+import program_texts  # noqa: E402  (the program's texts, to name the last number answered)
+
 INPUTS = (("random", 100_000), ("primes", 10_000), ("small", 200_000))
 # The reader and the formatting are inlined into run_dialogue: console:: holds them all.
 PARTS = (("console", r"console::"), ("factorize", r"factoring::factorize"))
+# A run that writes nothing for this long hangs: the program writes its answers as it reads,
+# and the longest quiet stretch of a run, valgrind's start-up under qemu, takes a few seconds.
+QUIET_SECONDS = 30
 
 
 def callgrind(cpu):
@@ -54,14 +62,36 @@ def callgrind(cpu):
     return ["qemu-x86_64", "-cpu", cpu, tool]
 
 
-def count(valgrind, program, data, work):
+def run_watched(command, source, walk):
+    """Runs command on the file source; exits naming the walk and the last number answered if
+    the program writes nothing for QUIET_SECONDS."""
+    process = subprocess.Popen(command, stdin=source, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL)
+    tail = b""
+    with process:
+        while select.select([process.stdout], [], [], QUIET_SECONDS)[0]:
+            if not (chunk := os.read(process.stdout.fileno(), 65536)):
+                break
+            tail = (tail + chunk)[-4096:]
+        else:
+            process.kill()
+            answered = [answer[0] for line in tail.decode("latin-1").splitlines(keepends=True)
+                        if (answer := program_texts.read_answer(line))]
+            sys.exit(f"hang: the program on {walk} wrote nothing for {QUIET_SECONDS} s on "
+                     f"{os.path.basename(source.name)}, "
+                     + (f"after its answer to {answered[-1]}" if answered else
+                        "not even the banner: the table build hangs" if not tail else
+                        "after its banner"))
+    if process.returncode != 0:
+        raise subprocess.CalledProcessError(process.returncode, command)
+
+
+def count(valgrind, program, data, work, walk):
     """The instructions of one run on the file data: the total, each part's own, and the names
     of the functions that ran."""
     out = os.path.join(work, "callgrind.out")
     with open(data, "rb") as source:
-        subprocess.run(valgrind + [f"--callgrind-out-file={out}", program],
-                       stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       check=True)
+        run_watched(valgrind + [f"--callgrind-out-file={out}", program], source, walk)
     report = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", out],
                             capture_output=True, text=True, check=True).stdout
     total = int(re.search(r"^\s*([\d,]+) .*PROGRAM TOTALS", report, re.M).group(1).replace(",", ""))
@@ -105,16 +135,19 @@ def main():
     parser.add_argument("--path")
     args = parser.parse_args()
     valgrind = callgrind(args.cpu)
+    # The path the program is to walk, to name it if a run hangs.
+    walk = (f"the {args.path} path" if args.path else f"the path {args.cpu} takes" if args.cpu else
+            f"the {paths.expected(platform.machine(), paths.cpu_flags()).split(', ')[-1]} path")
     figures = {}
     walked = set()
     with tempfile.TemporaryDirectory() as work:
         inputs.write_inputs(work)
-        startup, _, _ = count(valgrind, args.program, os.path.join(work, "zero.txt"), work)
+        startup, _, _ = count(valgrind, args.program, os.path.join(work, "zero.txt"), work, walk)
         figures["startup"] = startup
         print(f"{'input':<8} {'total/number':>13} {'reading+writing':>16} {'factorize':>10}")
         for name, numbers in INPUTS:
             total, parts, functions = count(valgrind, args.program,
-                                            os.path.join(work, f"{name}.txt"), work)
+                                            os.path.join(work, f"{name}.txt"), work, walk)
             walked.update(walked_paths(functions))
             figures[name] = total / numbers
             figures[f"{name}.io"] = parts["console"] / numbers

@@ -34,6 +34,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import paths  # noqa: E402  (tools/paths.py)
 from instructions import read_limits  # noqa: E402  (beside this script)
 
+# A run takes under a second; one that has not ended in this long hangs.
+RUN_SECONDS = 30
 WORK = (("table", "factoring::build_prime_table(factoring::Path,*", 1),
         ("random", "factoring::factorize(factoring::Path,*", 4096),
         ("primes", "factoring::factorize(factoring::Path,*", 64),
@@ -47,13 +49,18 @@ CANNOT_RUN = 3
 def run_counted(program, path, what, function, out):
     return subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
                            f"--toggle-collect={function}", program, path, what],
-                          capture_output=True, text=True, check=False)
+                          capture_output=True, text=True, check=False, timeout=RUN_SECONDS)
 
 
 def count(program, path, what, function, work):
     """The instructions inside function during one run, and what the run printed."""
     out = os.path.join(work, "callgrind.out")
-    run = run_counted(program, path, what, function, out)
+    try:
+        run = run_counted(program, path, what, function, out)
+    except subprocess.TimeoutExpired:
+        sys.exit(f"hang: {program} {path} {what}, the {path} path's "
+                 f"{'table build' if what == 'table' else f'walks of the {what} numbers'}, "
+                 f"has not ended within {RUN_SECONDS} s")
     if run.returncode == CANNOT_RUN:
         said = " ".join(line for line in run.stderr.splitlines() if not line.startswith("=="))
         sys.exit(f"valgrind's CPU cannot run the {path} path, but the callgrind row of "

@@ -63,8 +63,8 @@ void run_threads(std::uint64_t count, void (*work)(void*), void* context,
     }
 }
 
-void pause_briefly() {
-    Sleep(250);
+void pause_for(unsigned milliseconds) {
+    Sleep(milliseconds);
 }
 
 #else
@@ -91,8 +91,8 @@ void run_threads(std::uint64_t count, void (*work)(void*), void* context,
     }
 }
 
-void pause_briefly() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+void pause_for(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 #endif

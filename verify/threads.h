@@ -15,7 +15,7 @@ unsigned hardware_threads();
 void run_threads(std::uint64_t count, void (*work)(void*), void* context,
                  const std::function<void()>& watch);
 
-// Waits a quarter of a second.
-void pause_briefly();
+// Waits the given milliseconds.
+void pause_for(unsigned milliseconds);
 
 }  // namespace verify

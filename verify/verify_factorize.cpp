@@ -2,7 +2,7 @@
 // every n of a range (by default all of 2..2147483647).
 //   verify_factorize [--threads N] [FIRST LAST]
 // Prints "verified N numbers on K paths: M mismatches (paths...)"; exit status 0 when every
-// answer matched, 1 on a mismatch, 2 on a bad argument.
+// answer matched, 1 on a mismatch, a wrong table or a hang (watchdog.h), 2 on a bad argument.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +19,7 @@
 #include "factoring/factoring.h"
 #include "reference_sieve.h"
 #include "threads.h"
+#include "watchdog.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -66,6 +67,8 @@ struct Run {
     const Tables& tables;
     std::vector<Path> paths;
     std::span<const std::uint32_t> small_primes;
+    std::span<verify::Activity> activities;  // one for each thread
+    std::atomic<std::size_t> next_activity{0};
     std::atomic<std::uint64_t> next_chunk{0};
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> mismatches{0};
@@ -113,7 +116,7 @@ void report_mismatch(Run& run, Path path, const verify::Segment& segment, std::s
 }
 
 // Compares factorize on path with the sieve for every n of the segment.
-void check_segment(Run& run, Path path, const verify::Segment& segment,
+void check_segment(Run& run, verify::Activity& activity, Path path, const verify::Segment& segment,
                    std::span<std::int32_t, TABLE_SLOTS> factors,
                    std::span<std::int32_t, TABLE_SLOTS> exponents) {
     for (std::size_t i = 0; i < segment.size; ++i) {
@@ -122,6 +125,7 @@ void check_segment(Run& run, Path path, const verify::Segment& segment,
         factors[expected] = -1;
         exponents[expected] = -1;
         const auto n = static_cast<std::int32_t>(segment.first + i);
+        activity.walking(path, static_cast<std::uint64_t>(n));
         const std::int32_t count = factoring::factorize(path, run.tables.primes,
                                                         run.tables.divisors, factors, exponents, n);
         bool same = count == static_cast<std::int32_t>(expected) && factors[expected] == 0 &&
@@ -140,9 +144,11 @@ void work(Run& run) {
     auto segment = std::make_unique<verify::Segment>();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
     std::array<std::int32_t, TABLE_SLOTS> exponents{};
+    verify::Activity& activity = run.activities[run.next_activity.fetch_add(1)];
     for (;;) {
         const std::uint64_t chunk_first = run.first + run.next_chunk.fetch_add(1) * CHUNK_NUMBERS;
         if (chunk_first > run.last) {
+            activity.finished();
             return;
         }
         const std::uint64_t chunk_last = std::min(run.last, chunk_first + CHUNK_NUMBERS - 1);
@@ -151,36 +157,92 @@ void work(Run& run) {
              first += verify::SEGMENT_NUMBERS) {
             const auto size = static_cast<std::size_t>(
                 std::min<std::uint64_t>(verify::SEGMENT_NUMBERS, chunk_last - first + 1));
+            activity.sieving(first);
             verify::sieve_segment(state, static_cast<std::uint32_t>(first), size, *segment);
             for (const Path path : run.paths) {
-                check_segment(run, path, *segment, factors, exponents);
+                check_segment(run, activity, path, *segment, factors, exponents);
             }
             run.done.fetch_add(size);
         }
     }
 }
 
+// A slot's prime and constants, as table_difference shows them.
+std::string slot_text(std::int64_t prime, std::uint64_t square, std::uint64_t inverse,
+                      std::uint64_t limit) {
+    return "prime " + std::to_string(prime) + ", square " + std::to_string(square) + ", inverse " +
+           std::to_string(inverse) + ", limit " + std::to_string(limit);
+}
+
+// p's inverse modulo 2^32 by Newton's iteration, each step doubling the bits that hold.
+std::uint64_t inverse_of(std::uint64_t p) {
+    std::uint64_t x = p;  // right to 3 bits for any odd p
+    for (int step = 0; step < 4; ++step) {
+        x = x * (2 - p * x) % (std::uint64_t{1} << 32);
+    }
+    return x;
+}
+
 // The table holds the first 4792 primes of the sieve, then 0, and each prime's constants as
 // defined, computed here in 64-bit arithmetic; past the last prime they never divide and stop
-// every walk.
-bool table_is_right(const Tables& tables, std::span<const std::uint32_t> small_primes) {
+// every walk. Returns the first slot that differs, what it holds and what it should, or nothing.
+std::string table_difference(const Tables& tables, std::span<const std::uint32_t> small_primes) {
     const factoring::DivisorTable& divisors = tables.divisors;
+    const auto held = [&](std::size_t slot) {
+        return slot_text(tables.primes[slot], divisors.square[slot], divisors.inverse[slot],
+                         divisors.limit[slot]);
+    };
     for (std::size_t slot = 0; slot + 1 < TABLE_SLOTS; ++slot) {
         const std::uint64_t p = small_primes[slot];
         if (static_cast<std::uint64_t>(tables.primes[slot]) != p ||
             divisors.square[slot] != p * p ||
             (p > 2 && (p * divisors.inverse[slot] % (std::uint64_t{1} << 32) != 1 ||
                        divisors.limit[slot] != 0xffffffffU / p))) {
-            return false;
+            // The prime 2 is divided out by a shift: its inverse and limit are not used.
+            const std::string expected = p > 2 ? slot_text(static_cast<std::int64_t>(p), p * p,
+                                                           inverse_of(p), 0xffffffffU / p)
+                                               : "prime 2, square 4";
+            return "slot " + std::to_string(slot) + " holds " + held(slot) + "; expected " +
+                   expected;
         }
     }
     for (std::size_t slot = TABLE_SLOTS - 1; slot < factoring::DIVISOR_SLOTS; ++slot) {
         if (divisors.square[slot] != 0xffffffffU || divisors.inverse[slot] != 1 ||
-            divisors.limit[slot] != 0) {
-            return false;
+            divisors.limit[slot] != 0 || (slot == TABLE_SLOTS - 1 && tables.primes[slot] != 0)) {
+            return "slot " + std::to_string(slot) + " holds " + held(slot) + "; expected " +
+                   (slot == TABLE_SLOTS - 1 ? "prime 0, " : "") +
+                   "square 4294967295, inverse 1, limit 0 (never dividing, past the last prime)";
         }
     }
-    return tables.primes[TABLE_SLOTS - 1] == 0;
+    return "";
+}
+
+// Builds and checks the table of every path that runs here, then the table the walks use, the
+// chosen path's, each build watched.
+struct TableRun {
+    Tables& tables;
+    std::span<const std::uint32_t> small_primes;
+    verify::Activity& activity;
+    std::string wrong;  // the first wrong table, or empty
+    std::atomic<bool> done{false};
+};
+
+void build_tables(TableRun& run) {
+    for (const Path path : factoring::PATHS) {
+        if (factoring::path_runs_here(path) && run.wrong.empty()) {
+            run.activity.building(path);
+            factoring::build_prime_table(path, run.tables.primes, run.tables.divisors);
+            const std::string difference = table_difference(run.tables, run.small_primes);
+            if (!difference.empty()) {
+                run.wrong = "the " + std::string(factoring::path_name(path)) +
+                            " table is wrong: " + difference;
+            }
+        }
+    }
+    run.activity.building(factoring::chosen_path());
+    factoring::build_prime_table(run.tables.primes, run.tables.divisors);
+    run.activity.finished();
+    run.done.store(true);
 }
 
 bool stderr_is_terminal() {
@@ -240,20 +302,20 @@ int main(int argc, char** argv) {
 
     const std::vector<std::uint32_t> small_primes = verify::small_primes();
     const auto tables = std::make_unique<Tables>();
-    for (const Path path : factoring::PATHS) {
-        if (factoring::path_runs_here(path)) {
-            factoring::build_prime_table(path, tables->primes, tables->divisors);
-            if (!table_is_right(*tables, small_primes)) {
-                static_cast<void>(std::fprintf(stderr, "verify_factorize: the %s table is wrong\n",
-                                               std::string(factoring::path_name(path)).c_str()));
-                return 1;
-            }
-        }
+    std::vector<verify::Activity> activities(static_cast<std::size_t>(threads));
+    TableRun table_run{*tables, small_primes, activities[0], {}, {}};
+    verify::run_threads(
+        1, [](void* context) { build_tables(*static_cast<TableRun*>(context)); }, &table_run,
+        [&] {
+            verify::watch(
+                activities, [&] { return table_run.done.load(); }, [] {});
+        });
+    if (!table_run.wrong.empty()) {
+        static_cast<void>(std::fprintf(stderr, "verify_factorize: %s\n", table_run.wrong.c_str()));
+        return 1;
     }
-    // The walks use the table of the path chosen here.
-    factoring::build_prime_table(tables->primes, tables->divisors);
 
-    Run run{first, last, *tables, {}, small_primes, {}, {}, {}, {}, {}};
+    Run run{first, last, *tables, {}, small_primes, activities, {}, {}, {}, {}, {}, {}};
     std::string path_names;
     for (const Path path : factoring::PATHS) {
         if (factoring::path_runs_here(path)) {
@@ -270,8 +332,7 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     const auto show_progress = [&] {
-        while (progress && run.done.load() < total) {
-            verify::pause_briefly();
+        if (progress) {
             const double seconds = seconds_since_start();
             const double done = static_cast<double>(run.done.load());
             const double rate = done / std::max(seconds, 1e-9);
@@ -282,7 +343,11 @@ int main(int argc, char** argv) {
         }
     };
     verify::run_threads(
-        threads, [](void* context) { work(*static_cast<Run*>(context)); }, &run, show_progress);
+        threads, [](void* context) { work(*static_cast<Run*>(context)); }, &run,
+        [&] {
+            verify::watch(
+                activities, [&] { return run.done.load() == total; }, show_progress);
+        });
     const double seconds = std::max(seconds_since_start(), 1e-6);
     if (progress) {
         static_cast<void>(std::fprintf(stderr, "\r%80s\r", ""));

@@ -24,6 +24,11 @@ def text(name, *values):
     return re.sub(r"%[ds]", lambda _: str(next(pieces)), _TEXTS[name])
 
 
+def templates():
+    """Every text by its name, with %d and %s where the program puts its values."""
+    return dict(_TEXTS)
+
+
 BANNER = text("banner")
 PROMPT = text("prompt")
 CORRECTION = text("correction")

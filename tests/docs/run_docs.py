@@ -87,6 +87,7 @@ from dialogue_e2e import (Failures, read_expected, read_to_end,  # noqa: E402  (
 import behaviour  # noqa: E402  (docs/behaviour.json, what the README and the man page state)
 import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
+from first_difference import report  # noqa: E402  (expected beside got, where they differ)
 
 TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
 TYPED = re.compile(r"^[+-]?\d+$")
@@ -98,14 +99,6 @@ OPTION = re.compile(r"(?<![\w-])(--?[a-z][\w-]*|/\?)")
 STREAM = re.compile(r"\bon standard (output|error)\b")
 STATUS = re.compile(r"\bstatus (\d+)\b")
 COMMAND_LINE = re.compile(r"^\$ .*\bprime-factors\b", re.MULTILINE)
-
-
-def difference(got, expected):
-    """Where two outputs first differ, shown around that place."""
-    at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
-              min(len(got), len(expected)))
-    start = max(at - 40, 0)
-    return f"differs at byte {at}: got {got[start:at + 80]!r}, expected {expected[start:at + 80]!r}"
 
 
 class Program:
@@ -181,7 +174,7 @@ def check_output(failures, name, result, expected, status=0):
     if result.stderr:
         problems.append(f"stderr {result.stderr[:200]!r}")
     if result.stdout != expected:
-        problems.append("output " + difference(result.stdout, expected))
+        problems.append("output " + report(expected, result.stdout))
     failures.check(name, not problems, "; ".join(problems))
 
 

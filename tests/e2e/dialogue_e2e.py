@@ -33,8 +33,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "testing", "texts"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "testing"))
 import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
+from first_difference import report  # noqa: E402  (expected beside got, where they differ)
 
-TIMEOUT = 30  # seconds for one run or one answer; a hang fails the test instead of blocking CI
+TIMEOUT = 10  # seconds for one run or one answer, each under a second even under an emulator
 BANNER = program_texts.BANNER.encode()
 PROMPT = program_texts.PROMPT.encode()
 CORRECTION = program_texts.CORRECTION.encode()
@@ -63,8 +64,17 @@ def answers(notations):
     return program_texts.answers(notations).encode()
 
 
+class Hang(Exception):
+    """A run that did not end within TIMEOUT. The suite stops there: a program that hangs on one
+    input most likely hangs on the others too, and would hold the suite TIMEOUT for each."""
+
+
 def run(program, data):
-    return emulated_run.run(program, input=data, capture_output=True, timeout=TIMEOUT)
+    try:
+        return emulated_run.run(program, input=data, capture_output=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Hang(f"{' '.join(program)} did not end within {TIMEOUT} s on the input "
+                   f"{data[:80]!r}{'...' if len(data) > 80 else ''}") from None
 
 
 def load_cases():
@@ -76,17 +86,18 @@ def load_cases():
 def check_run(failures, name, program, data, expected, newline):
     expected = expected.replace(b"\n", newline)
     result = run(program, data)
+    check_result(failures, name, result.returncode, result.stdout, result.stderr, expected)
+
+
+def check_result(failures, name, status, stdout, stderr, expected):
+    """A run that must exit 0 with nothing on standard error and expected on standard output."""
     problems = []
-    if result.returncode != 0:
-        problems.append(f"exit status {result.returncode}")
-    if result.stderr:
-        problems.append(f"stderr {result.stderr[:200]!r}")
-    if result.stdout != expected:
-        at = next((i for i, (a, b) in enumerate(zip(result.stdout, expected)) if a != b),
-                  min(len(result.stdout), len(expected)))
-        start = max(at - 40, 0)
-        problems.append(f"output differs at byte {at}: got {result.stdout[start:at + 80]!r}, "
-                        f"expected {expected[start:at + 80]!r}")
+    if status != 0:
+        problems.append(f"exit status {status}, expected 0")
+    if stderr:
+        problems.append(f"standard error {stderr[:200]!r}, expected nothing")
+    if stdout != expected:
+        problems.append("standard output " + report(expected, stdout))
     failures.check(name, not problems, "; ".join(problems))
 
 
@@ -110,13 +121,18 @@ def suite_cases(program, newline, failures):
               "\ufeff12 \u0416 7\u00e9 \U0001f600 5\r\n".encode("utf-16-le"),
               BANNER + answers(["12: 2^2 3", "correction", "7: 7", "correction", "5: 5"]),
               newline)
-    # On Windows a Ctrl-Z ends the input, as in any text-mode program; elsewhere it is a word.
-    after = answers([] if newline == b"\r\n" else ["correction", "7: 7"])
-    for label, data in (("bytes", b"5\n\x1a\n7\n"),
-                        ("UTF-16LE", "\ufeff5\n\x1a\n7\n".encode("utf-16-le"))):
-        check_run(failures, f"Ctrl-Z in {label}", program, data,
-                  BANNER + answers(["5: 5"]) + after,
-                  newline)
+    # On Windows a Ctrl-Z ends the input, as in any text-mode program, also when more input
+    # comes in a later read; elsewhere it is a word, or the character read with a number.
+    windows = newline == b"\r\n"
+    for label, before, rest, answered, after in (
+            ("bytes", b"5\n\x1a", b"\n7\n", ["5: 5"], ["correction", "7: 7"]),
+            ("UTF-16LE", "\ufeff5\n\x1a".encode("utf-16-le"), "\n7\n".encode("utf-16-le"),
+             ["5: 5"], ["correction", "7: 7"]),
+            ("bytes, right after a number", b"6\x1a", b"7\n0\n", ["6: 2 3"], ["7: 7"])):
+        expected = BANNER + answers(answered + ([] if windows else after))
+        check_run(failures, f"Ctrl-Z in {label}", program, before + rest, expected, newline)
+        check_two_reads(failures, f"Ctrl-Z in {label}, the rest in a later read", program,
+                        before, BANNER + answers(answered), rest, expected, newline)
     # Tokens far longer than any input buffer: they are consumed without being stored.
     long_cases = [
         ("a 5 MB number", b"7" + b"0" * 5_000_000 + b"\n6\n", ["too_large", "6: 2 3"]),
@@ -126,6 +142,34 @@ def suite_cases(program, newline, failures):
     ]
     for name, data, output in long_cases:
         check_run(failures, name, program, data, BANNER + answers(output), newline)
+
+
+def check_two_reads(failures, name, program, first, answered, rest, expected, newline):
+    """Feeds first, and rest once the program has answered first with answered (the answers
+    it writes before it reads again), or at the time-out; then the output must be expected."""
+    answered = answered.replace(b"\n", newline)
+    expected = expected.replace(b"\n", newline)
+    process = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    try:
+        process.stdin.write(first)
+        process.stdin.flush()
+        got = read_expected(process, answered, time.monotonic() + TIMEOUT)
+        try:
+            process.stdin.write(rest)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass  # it ended before: the output says whether it should have
+        got += read_to_end(process, time.monotonic() + TIMEOUT)
+        status = process.wait(TIMEOUT)
+        check_result(failures, name, status, got, process.stderr.read(), expected)
+    except subprocess.TimeoutExpired:
+        raise Hang(f"{' '.join(program)} did not end within {TIMEOUT} s after {name}") from None
+    finally:
+        process.kill()
+        process.wait()
+        process.stdout.close()
+        process.stderr.close()
 
 
 def parse_answers(stdout, newline):
@@ -148,7 +192,7 @@ def suite_bulk(program, newline, failures):
     data = "".join(f"{n}{rng.choice([' ', chr(10), chr(9), chr(13) + chr(10)])}"
                    for n in numbers).encode()
     ours = run(program, data)
-    failures.check("bulk exit", ours.returncode == 0, f"exit status {ours.returncode}")
+    failures.check("bulk exit", ours.returncode == 0, f"exit status {ours.returncode}, expected 0")
     reference = subprocess.run([factor], input="\n".join(map(str, numbers)).encode(),
                                capture_output=True, timeout=TIMEOUT, check=True)
     expected = []
@@ -156,9 +200,13 @@ def suite_bulk(program, newline, failures):
         n, rest = line.split(":")
         expected.append((int(n), [int(p) for p in rest.split()]))
     got = list(parse_answers(ours.stdout, newline))
+    # The bytes the program must write for GNU factor's answers, to show the first difference.
+    written = BANNER + answers([f"{n}: " + " ".join(f"{p}^{factors.count(p)}"
+                                                     for p in sorted(set(factors)))
+                                for n, factors in expected])
     failures.check("bulk answers", got == expected,
-                   f"{len(got)} answers, {len(expected)} expected; first difference "
-                   f"{next(((g, e) for g, e in zip(got, expected) if g != e), None)}")
+                   f"{len(got)} answers read, {len(expected)} expected; standard output "
+                   + report(written.replace(b"\n", newline), ours.stdout))
 
 
 # The number of the read system call on this machine, as /proc/PID/syscall gives it.
@@ -239,14 +287,15 @@ def suite_pipe(program, newline, failures):
                 process.stdin.write(sent)
                 process.stdin.flush()
             got = read_expected(process, expected, time.monotonic() + TIMEOUT)
-            failures.check(name, got == expected, f"{got!r}, expected {expected!r}")
+            failures.check(name, got == expected, report(expected, got))
             if got != expected:
                 return  # the rest would be read out of step
         process.stdin.write(b"0\n")
         process.stdin.close()
         rest = read_to_end(process, time.monotonic() + TIMEOUT)
-        failures.check("pipe end", rest == b"", f"after 0: {rest!r}")
-        failures.check("pipe exit", process.wait(TIMEOUT) == 0, f"exit status {process.returncode}")
+        failures.check("pipe end", rest == b"", f"after 0: {rest!r}, expected nothing")
+        failures.check("pipe exit", process.wait(TIMEOUT) == 0,
+                       f"exit status {process.returncode}, expected 0")
     finally:
         process.kill()
         process.wait()
@@ -260,18 +309,23 @@ def suite_errors(program, newline, failures):
             with open("/dev/full", "wb") as full:
                 result = subprocess.run(program + arguments, input=b"360\n0\n", stdout=full,
                                         stderr=subprocess.PIPE, timeout=TIMEOUT)
-            report = result.stderr.decode(errors="replace")
-            failures.check(f"{name} exit", result.returncode == 1, f"exit status {result.returncode}")
+            diagnostic = result.stderr.decode(errors="replace")
+            failures.check(f"{name} exit", result.returncode == 1,
+                           f"exit status {result.returncode}, expected 1")
             failures.check(f"{name} diagnostic",
-                           report.startswith(WRITE_ERROR_START)
-                           and report.count("\n") == 1 and "space" in report.lower(), repr(report))
+                           diagnostic.startswith(WRITE_ERROR_START)
+                           and diagnostic.count("\n") == 1 and "space" in diagnostic.lower(),
+                           f"{diagnostic!r}, expected the text write_error "
+                           f"{WRITE_ERROR_TEXT!r}, its reason of no space left")
     # Standard output closed before the program starts.
     result = subprocess.run(program, input=b"6\n", stdout=None, stderr=subprocess.PIPE,
                             preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
-    report = result.stderr.decode(errors="replace")
-    failures.check("closed output exit", result.returncode == 1, f"exit status {result.returncode}")
+    diagnostic = result.stderr.decode(errors="replace")
+    failures.check("closed output exit", result.returncode == 1,
+                   f"exit status {result.returncode}, expected 1")
     failures.check("closed output diagnostic",
-                   report.startswith(WRITE_ERROR_START) and report.count("\n") == 1, repr(report))
+                   diagnostic.startswith(WRITE_ERROR_START) and diagnostic.count("\n") == 1,
+                   f"{diagnostic!r}, expected the text write_error {WRITE_ERROR_TEXT!r}")
     # Input that cannot be read is a failure, not the end of the input.
     banner = BANNER.replace(b"\n", newline)
     unreadable = os.open(HERE, os.O_RDONLY)
@@ -288,18 +342,23 @@ def suite_errors(program, newline, failures):
 
 
 def check_read_error(failures, name, result, banner, reason):
-    report = result.stderr.decode(errors="replace")
-    failures.check(f"{name} exit", result.returncode == 1, f"exit status {result.returncode}")
+    diagnostic = result.stderr.decode(errors="replace")
+    failures.check(f"{name} exit", result.returncode == 1,
+                   f"exit status {result.returncode}, expected 1")
     failures.check(f"{name} diagnostic",
-                   report.startswith(READ_ERROR_START)
-                   and report.endswith(reason + "\n") and report.count("\n") == 1, repr(report))
-    failures.check(f"{name} output", result.stdout == banner, repr(result.stdout[:200]))
+                   diagnostic.startswith(READ_ERROR_START)
+                   and diagnostic.endswith(reason + "\n") and diagnostic.count("\n") == 1,
+                   f"{diagnostic!r}, expected the text read_error "
+                   f"{program_texts.templates()['read_error']!r}"
+                   + (f" with the reason {reason!r}" if reason else ""))
+    failures.check(f"{name} output", result.stdout == banner, report(banner, result.stdout))
 
 
 READ_ERROR = program_texts.text("read_error", "Input/output error").encode()
 WRITE_ERROR = program_texts.text("write_error", "Input/output error").encode()
 READ_ERROR_START = program_texts.text("read_error", "").removesuffix("\n")
 WRITE_ERROR_START = program_texts.text("write_error", "").removesuffix("\n")
+WRITE_ERROR_TEXT = program_texts.templates()["write_error"]
 # A fault that the program retries without end, such as a failed poll taken for EINTR, must fail
 # its case in seconds, not hang the suite.
 FAULT_TIMEOUT = 3
@@ -355,10 +414,10 @@ def suite_faults(program, newline, failures, preload):
         if result.returncode != status:
             problems.append(f"exit status {result.returncode}, expected {status}")
         if result.stderr != diagnostic:
-            problems.append(f"stderr {result.stderr[:200]!r}, expected {diagnostic!r}")
+            problems.append("standard error " + report(diagnostic, result.stderr))
         if result.stdout != output.replace(b"\n", newline):
-            problems.append(f"{len(result.stdout)} bytes of output differ from the expected "
-                            f"{len(output)}: {result.stdout[-120:]!r}")
+            problems.append("standard output " + report(output.replace(b"\n", newline),
+                                                        result.stdout))
         failures.check(name, not problems, "; ".join(problems))
 
 
@@ -411,17 +470,19 @@ def suite_options(program, newline, failures):
             continue
         status, stdout, stderr = result
         failures.check(f"{option} exit", status == 0 and stderr == b"",
-                       f"exit status {status}, stderr {stderr[:200]!r}")
+                       f"exit status {status}, standard error {stderr[:200]!r}; expected 0 and "
+                       "nothing")
         texts[option] = stdout
     usage = program_texts.USAGE.encode().replace(b"\n", newline)
-    for option in help_options:
-        failures.check(f"{option} text", texts.get(option) == usage, repr(texts.get(option)))
     version = program_texts.text("version", project_version()).encode().replace(b"\n", newline)
-    failures.check("--version text", texts.get("--version") == version,
-                   f"{texts.get('--version')!r}, expected {version!r}")
-    # Any other argument leaves the dialogue as it is.
+    for option, expected in [(option, usage) for option in help_options] + [("--version", version)]:
+        if option in texts:
+            failures.check(f"{option} text", texts[option] == expected,
+                           report(expected, texts[option]))
+    # Any other argument leaves the dialogue as it is; /? is one outside Windows.
     example = load_cases()[0]
-    for arguments in (["numbers.txt"], ["-x", "--helpx", "-"], ["0"]):
+    ignored = [["numbers.txt"], ["-x", "--helpx", "-"], ["0"]] + ([] if windows else [["/?"]])
+    for arguments in ignored:
         check_run(failures, f"ignored arguments {arguments}", program + arguments,
                   example["input"].encode("latin-1"), BANNER + answers(example["output"]),
                   newline)
@@ -446,7 +507,8 @@ def check_idle_while_stalled(failures, name, pid):
     after = cpu_seconds(pid)
     if before is not None and after is not None:
         failures.check(f"{name}: no CPU while the peer stalls", after - before < STALL / 4,
-                       f"{after - before:.2f} s of CPU in a {STALL} s stall")
+                       f"{after - before:.2f} s of CPU in a {STALL} s stall, expected under "
+                       f"{STALL / 4} s")
 
 
 def nonblocking_input():
@@ -463,7 +525,8 @@ def suite_nonblocking(program, newline, failures):
     data = nonblocking_input()
     expected = run(program, data)
     failures.check("blocking run", expected.returncode == 0 and len(expected.stdout) > 2**20,
-                   f"exit status {expected.returncode}, {len(expected.stdout)} bytes")
+                   f"exit status {expected.returncode}, {len(expected.stdout)} bytes; expected 0, "
+                   "over 1 MiB")
     with tempfile.TemporaryFile() as source:
         source.write(data)
         source.seek(0)
@@ -484,10 +547,8 @@ def suite_nonblocking(program, newline, failures):
                     time.sleep(0.002)
         stderr = process.stderr.read()
         status = process.wait(TIMEOUT)
-        failures.check("slow reader of a non-blocking output", status == 0 and not stderr
-                       and bytes(got) == expected.stdout,
-                       f"exit status {status}, stderr {stderr[:200]!r}, {len(got)} bytes of "
-                       f"{len(expected.stdout)}")
+        check_result(failures, "slow reader of a non-blocking output", status, bytes(got), stderr,
+                     expected.stdout)
     # Standard input a non-blocking pipe, written in small pieces with pauses.
     with tempfile.TemporaryFile() as answers:
         reader, writer = os.pipe()
@@ -508,10 +569,8 @@ def suite_nonblocking(program, newline, failures):
         status = process.wait(TIMEOUT)
         answers.seek(0)
         got = answers.read()
-        failures.check("slow writer of a non-blocking input", status == 0 and not stderr
-                       and got == expected.stdout,
-                       f"exit status {status}, stderr {stderr[:200]!r}, {len(got)} bytes of "
-                       f"{len(expected.stdout)}")
+        check_result(failures, "slow writer of a non-blocking input", status, got, stderr,
+                     expected.stdout)
 
 
 SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors,
@@ -527,8 +586,11 @@ def main():
     args = parser.parse_args()
     failures = Failures()
     extra = {"preload": args.preload} if args.suite == "faults" else {}
-    SUITES[args.suite](args.program, b"\r\n" if args.newline == "crlf" else b"\n", failures,
-                       **extra)
+    try:
+        SUITES[args.suite](args.program, b"\r\n" if args.newline == "crlf" else b"\n", failures,
+                           **extra)
+    except Hang as hang:
+        failures.check("hang", False, f"{hang}; the suite stops here")
     return failures.finish()
 
 

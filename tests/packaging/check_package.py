@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(TESTING, "texts"))
 sys.path.insert(0, TESTING)
 import emulated_run  # noqa: E402  (a run that rides out wine's lost server)
 import program_texts  # noqa: E402  (the program's texts, written once for the tests)
+from first_difference import report  # noqa: E402  (expected beside got, where they differ)
 
 TIMEOUT = 120
 EXAMPLE_INPUT = b"360 7 0\n"
@@ -53,12 +54,11 @@ def cpack(build_dir, generator, checks):
 
 def check_program(checks, name, program, version, newline):
     shown = run(program + ["--version"])
-    checks.check(f"{name} --version", shown.stdout ==
-                 program_texts.text("version", version).encode().replace(b"\n", newline),
-                 repr(shown.stdout))
+    expected = program_texts.text("version", version).encode().replace(b"\n", newline)
+    checks.check(f"{name} --version", shown.stdout == expected, report(expected, shown.stdout))
     answered = run(program, input=EXAMPLE_INPUT)
-    checks.check(f"{name} answers", answered.stdout == EXAMPLE_OUTPUT.replace(b"\n", newline),
-                 repr(answered.stdout[-200:]))
+    expected = EXAMPLE_OUTPUT.replace(b"\n", newline)
+    checks.check(f"{name} answers", answered.stdout == expected, report(expected, answered.stdout))
 
 
 def check_deb(build_dir, version, architecture, hardening, emulator, checks):
@@ -73,9 +73,11 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
             fields[key] = value.strip()
     for key, expected in (("Package", "prime-factors"), ("Version", version), ("Section", "math"),
                           ("Architecture", architecture)):
-        checks.check(f"field {key}", fields.get(key) == expected, repr(fields.get(key)))
+        checks.check(f"field {key}", fields.get(key) == expected,
+                     f"{fields.get(key)!r}, expected {expected!r}")
     for key in ("Maintainer", "Description"):
-        checks.check(f"field {key}", bool(fields.get(key)), repr(fields.get(key)))
+        checks.check(f"field {key}", bool(fields.get(key)),
+                     f"{fields.get(key)!r}, expected a value")
     check_deb_modes(checks, deb)
     with tempfile.TemporaryDirectory() as root:
         run(["dpkg-deb", "-x", deb, root], check=True)
@@ -89,7 +91,8 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
         static = b"statically linked" in run(["file", "-L", program]).stdout
         depends = fields.get("Depends", "")
         checks.check("dependencies match the linking", (depends == "") if static else "libc6" in depends,
-                     f"static {static}, Depends {depends!r}")
+                     f"static {static}, Depends {depends!r}, expected "
+                     + ("none" if static else "libc6 among them"))
         check_program(checks, "the packaged program", emulator + [program], version, b"\n")
         if hardening != "none":
             check_elf_hardening(checks, program, os.path.join(build_dir, "factoring"),
@@ -107,13 +110,16 @@ def check_deb_modes(checks, deb):
         modes.append(image[at + 40:at + 48].strip().decode())
         at += 60 + size + size % 2
     checks.check("ar members 100644", image[:8] == b"!<arch>\n" and modes == ["100644"] * 3,
-                 modes)
+                 f"{image[:8]!r} and the modes {modes}, expected b'!<arch>\\n' and "
+                 f"{['100644'] * 3}")
     listing = run_text(["dpkg-deb", "-c", deb]).splitlines()
     wrong = [line for line in listing
              if not line.startswith("drwxr-xr-x root/root " if line.endswith("/") else
                                     "-rwxr-xr-x root/root " if line.endswith("/usr/bin/prime-factors")
                                     else "-rw-r--r-- root/root ")]
-    checks.check("modes and owners of every entry", listing and not wrong, wrong)
+    checks.check("modes and owners of every entry", listing and not wrong,
+                 f"{wrong or 'no entries'}; expected root/root, drwxr-xr-x for a directory, "
+                 "-rwxr-xr-x for the program, -rw-r--r-- for any other file")
 
 
 def is_gzip(path):
@@ -127,7 +133,8 @@ def check_debian_docs(checks, docs, version):
     checks.check("copyright in Debian's machine-readable format",
                  text.startswith("Format: https://www.debian.org/doc/packaging-manuals/"
                                  "copyright-format/1.0/") and "License: Expat" in text
-                 and "Permission is hereby granted" in text, text[:200])
+                 and "Permission is hereby granted" in text,
+                 f"{text[:200]!r}, expected Debian's copyright format 1.0 with the Expat license")
     changelog = os.path.join(docs, "changelog.gz")
     entries = []
     if os.path.exists(changelog) and is_gzip(changelog):
@@ -135,7 +142,8 @@ def check_debian_docs(checks, docs, version):
             entries = re.findall(r"^prime-factors \(([^)]+)\) unstable; urgency=medium$", f.read(),
                                  re.MULTILINE)
     checks.check("changelog.gz starts with this version and holds the earlier ones",
-                 entries[:1] == [version] and {"1.0.0", "1.1.0"} <= set(entries), entries)
+                 entries[:1] == [version] and {"1.0.0", "1.1.0"} <= set(entries),
+                 f"{entries}, expected {version} first, 1.0.0 and 1.1.0 among them")
 
 
 def run_text(command):
@@ -207,8 +215,9 @@ def check_zip(build_dir, version, emulator, checks):
     with zipfile.ZipFile(archive) as z:
         names = {os.path.basename(n): n for n in z.namelist() if not n.endswith("/")}
         print("\n".join(sorted(z.namelist())))
-        checks.check("holds prime-factors.exe, README.md and LICENSE",
-                     sorted(names) == ["LICENSE", "README.md", "prime-factors.exe"], sorted(names))
+        expected = ["LICENSE", "README.md", "prime-factors.exe"]
+        checks.check("holds prime-factors.exe, README.md and LICENSE", sorted(names) == expected,
+                     f"{sorted(names)}, expected {expected}")
         with tempfile.TemporaryDirectory() as root:
             z.extractall(root)
             exe = os.path.join(root, names.get("prime-factors.exe", "missing"))
