@@ -93,7 +93,8 @@ inline void end_unless_path_ends(factoring::Path path) {
 }
 
 // The base of a test suite run on every path; a path that does not run here, because the build
-// lacks it or this CPU cannot run it, is skipped, with the reason. A hang of the path ends the test in seconds.
+// lacks it or this CPU cannot run it, is skipped, with the reason. A hang of the path ends the
+// test in seconds.
 class PathTest : public testing::TestWithParam<factoring::Path> {
   protected:
     void SetUp() override {

@@ -549,7 +549,7 @@ def check_interactive(failures, name, program, example):
             got = read_expected(process, expected, time.monotonic() + TIMEOUT)
             failures.check(f"{name}: the answer to {sent!r} before more is sent"
                            if sent else f"{name}: the banner before any input", got == expected,
-                           "output " + difference(got, expected))
+                           "output " + report(expected, got))
             if got != expected:
                 return
         process.stdin.close()
@@ -623,7 +623,7 @@ def check_message(failures, name, program, example, status):
     if result.stdout is not None:
         banner = program.expected(program_texts.BANNER)
         failures.check(f"{name}: what was answered before stays written",
-                       result.stdout == banner, "output " + difference(result.stdout, banner))
+                       result.stdout == banner, "output " + report(banner, result.stdout))
 
 
 def check_option(failures, program, option, name):
