@@ -60,18 +60,24 @@ VECTOR = re.compile(r"%[xyz]mm\d+|\bv\d+\.")
 
 
 def hot_loop(lines, step):
-    """The instructions of the function's step loop, told by its multiplications: in a walk with
-    vectors, the innermost of the loops with the most vector multiplications (a step multiplies
-    once a vector; a loop around the step and its divide-out as often, or more), and in a walk
-    without, the innermost loop that multiplies at least once for each of the step's primes (the
+    """The instructions of the function's step loop, told by its multiplications among the
+    innermost loops, those that hold no other: in a walk with vectors, the one with the most
+    vector multiplications (a step multiplies once a vector; a divide-out's loop, or a step's test
+    again after a hit, in a range of its own, no more often), the shortest on a tie; in a walk
+    without, the shortest that multiplies at least once for each of the step's primes (the
     divide-out's loops multiply once or twice a pass). None where no branch goes back."""
-    loops = []
+    ranges = []
     for line in lines:
         branch = BRANCH.match(line)
         if branch and int(branch.group(3), 16) < int(branch.group(1), 16):
-            start, end = int(branch.group(3), 16), int(branch.group(1), 16)
-            loops.append([l for l in lines
-                          if ADDRESS.match(l) and start <= int(ADDRESS.match(l).group(1), 16) <= end])
+            ranges.append((int(branch.group(3), 16), int(branch.group(1), 16)))
+    innermost = [(start, end) for start, end in ranges
+                 if not any(start <= other_start and other_end <= end and
+                            (other_start, other_end) != (start, end)
+                            for other_start, other_end in ranges)]
+    loops = [[l for l in lines
+              if ADDRESS.match(l) and start <= int(ADDRESS.match(l).group(1), 16) <= end]
+             for start, end in innermost]
 
     def multiplications(loop, vectors_only):
         return sum(1 for l in loop if MULTIPLY.match(l) and (not vectors_only or VECTOR.search(l)))

@@ -35,9 +35,9 @@ __attribute__((target("avx512f"))) inline __mmask16 vector_hits(const DivisorTab
 }
 
 // Tests the primes of the VECTORS * LANES slots from slot on and divides out those that divide
-// the rest. Most steps find none, and only their union of misses is kept; no vector lives across
-// the scalar divide-out, where 32-bit x86 would keep it on its stack, which Windows aligns to 4
-// bytes only.
+// the rest. Most steps find none, and only the lanes that missed in every vector are kept; no
+// vector lives across the scalar divide-out, where 32-bit x86 would keep it on its stack, which
+// Windows aligns to 4 bytes only.
 template <std::size_t VECTORS>
 __attribute__((target("avx512f"))) inline void test_step(Walk& walk, ConstSlots primes,
                                                          const DivisorTable& divisors,

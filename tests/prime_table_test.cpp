@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "built_table.h"
@@ -82,6 +83,25 @@ TEST_P(PrimeTable, TerminatorAndPaddingStopEveryWalk) {
             EXPECT_GT(m * built.divisors.inverse[slot], built.divisors.limit[slot]) << slot;
         }
     }
+}
+
+// Slot 1 of every column, where each walk starts, begins an aligned block wherever a table is
+// held: on the stack, on the heap and in static storage, as main, the verifier and the tests
+// hold theirs.
+TEST(DivisorLayout, SlotOneOfEachColumnIsAlignedWhereverTheTableIsHeld) {
+    const auto aligned = [](const factoring::DivisorTable& table) {
+        const std::array<const factoring::DivisorColumn*, 3> columns = {
+            &table.inverse, &table.limit, &table.square};
+        return std::ranges::all_of(columns, [](const factoring::DivisorColumn* column) {
+            return reinterpret_cast<std::uintptr_t>(&(*column)[1]) % factoring::DIVISOR_ALIGNMENT ==
+                   0;
+        });
+    };
+    const factoring::DivisorTable on_stack{};
+    const auto on_heap = std::make_unique<factoring::DivisorTable>();
+    EXPECT_TRUE(aligned(on_stack));
+    EXPECT_TRUE(aligned(*on_heap));
+    EXPECT_TRUE(aligned(testing_support::built_table().divisors));
 }
 
 }  // namespace

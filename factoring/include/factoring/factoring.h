@@ -40,6 +40,10 @@ struct alignas(DIVISOR_ALIGNMENT) DivisorColumn {
         return values[LEAD + slot];
     }
 };
+static_assert((DivisorColumn::LEAD + 1) * sizeof(std::uint32_t) == DIVISOR_ALIGNMENT &&
+                  offsetof(DivisorColumn, values) == 0 &&
+                  alignof(DivisorColumn) == DIVISOR_ALIGNMENT,
+              "slot 1 of a column must start a block of DIVISOR_ALIGNMENT bytes");
 
 // Constants of the prime in the same slot of the table, for divisibility by multiplication
 // (Granlund & Montgomery 1994, section 9). For an odd prime p and any 32-bit m:
