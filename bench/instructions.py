@@ -125,6 +125,18 @@ def read_limits(path):
     return limits
 
 
+def limit_failures(figures, limits, limits_file, prefix=""):
+    """The lines that say which of figures (NAME -> figure) exceed their limit in limits (NAME ->
+    LIMIT, read from limits_file) or have none; each name shown with prefix before it."""
+    failed = []
+    for name, figure in figures.items():
+        if name not in limits:
+            failed.append(f"{prefix}{name}: no limit in {limits_file}")
+        elif figure > limits[name]:
+            failed.append(f"over the limit: {prefix}{name}: {figure:,.0f} > {limits[name]:,.0f}")
+    return failed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?",
@@ -170,10 +182,7 @@ def main():
     if not limits:
         print(f"no limits for the {path} path in {args.limits}")
         return 1
-    failed = [f"over the limit: {path}.{name}: {figure:.0f} > {limits[name]:.0f}"
-              for name, figure in figures.items() if name in limits and figure > limits[name]]
-    failed += [f"{path}.{name}: no limit in {args.limits}" for name in figures
-               if name not in limits]
+    failed = limit_failures(figures, limits, args.limits, prefix=f"{path}.")
     failed += [f"{path}.{name}: a limit of no figure" for name in limits if name not in figures]
     for line in failed:
         print(line)

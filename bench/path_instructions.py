@@ -32,7 +32,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import paths  # noqa: E402  (tools/paths.py)
-from instructions import read_limits  # noqa: E402  (beside this script)
+from instructions import limit_failures, read_limits  # noqa: E402  (beside this script)
 
 # A run takes under a second; one that has not ended in this long hangs.
 RUN_SECONDS = 30
@@ -117,11 +117,7 @@ def main():
             failed.append(f"{what}: the paths disagree: {outputs}")
     if args.limits:
         limits = read_limits(args.limits)
-        for name, figure in figures.items():
-            if name not in limits:
-                failed.append(f"{name}: no limit in {args.limits}")
-            elif figure > limits[name]:
-                failed.append(f"over the limit: {name}: {figure:,.0f} > {limits[name]:,.0f}")
+        failed += limit_failures(figures, limits, args.limits)
         architecture, _lacks = paths.callgrind()
         counted = [path for path, needs in paths.built_for(architecture)
                    if not paths.valgrind_lacks(needs)]

@@ -28,7 +28,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import paths  # noqa: E402  (tools/paths.py)
-from instructions import read_limits  # noqa: E402  (beside this script)
+from instructions import limit_failures, read_limits  # noqa: E402  (beside this script)
 
 # The table primes one step of each path's walk tests, from factoring/paths.txt.
 PRIMES_PER_STEP = {name: step for name, _architectures, _needs, step in paths.path_rows()}
@@ -124,11 +124,7 @@ def main():
               f"{per_prime:.2f} a prime{of_portable}")
     if args.limits:
         limits = read_limits(args.limits)
-        for name, figure in figures.items():
-            if name not in limits:
-                failed.append(f"{name}: no limit in {args.limits}")
-            elif figure > limits[name]:
-                failed.append(f"over the limit: {name}: {figure} > {limits[name]:.0f}")
+        failed += limit_failures(figures, limits, args.limits)
         limited = {f"{name}.step" for name in uncounted}
         failed += [f"{name}: a limit of a walk that callgrind counts "
                    "(bench/path_instruction_limits.txt holds its limits)"
