@@ -6,20 +6,21 @@
 
 namespace factoring {
 
-// Bit l set where lane l's odd prime p divides its m, given p's inverse and limit:
-//   p | m  <=>  m * inverse (mod 2^32) <= limit, compared unsigned straight into a mask.
+// Bit l set where lane l's odd prime p divides its m, given p's inverse and a bound of
+// divisibility.h (its limit, a step's bound, CANDIDATE_BOUND):
+//   p | m  <=>  m * inverse (mod 2^32) <= bound, compared unsigned straight into a mask.
 __attribute__((target("avx512f"))) static inline __mmask16 divides_mask(__m512i m, __m512i inverse,
-                                                                        __m512i limit) {
-    return _mm512_cmple_epu32_mask(_mm512_mullo_epi32(m, inverse), limit);
+                                                                        __m512i bound) {
+    return _mm512_cmple_epu32_mask(_mm512_mullo_epi32(m, inverse), bound);
 }
 
 // The bits of misses kept where lane l's odd prime p does not divide its m:
-//   p does not divide m  <=>  m * inverse (mod 2^32) > limit.
+//   p does not divide m  <=>  m * inverse (mod 2^32) > bound.
 // A chain of these over a step's vectors leaves all ones only where no lane hit in any of them.
 __attribute__((target("avx512f"))) static inline __mmask16 keep_misses(__mmask16 misses, __m512i m,
                                                                        __m512i inverse,
-                                                                       __m512i limit) {
-    return _mm512_mask_cmpgt_epu32_mask(misses, _mm512_mullo_epi32(m, inverse), limit);
+                                                                       __m512i bound) {
+    return _mm512_mask_cmpgt_epu32_mask(misses, _mm512_mullo_epi32(m, inverse), bound);
 }
 
 }  // namespace factoring

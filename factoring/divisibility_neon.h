@@ -6,10 +6,11 @@
 
 namespace factoring {
 
-// All ones in each lane where its odd prime p divides its m, given p's inverse and limit:
-//   p | m  <=>  m * inverse (mod 2^32) <= limit.
-static inline uint32x4_t divides_lanes(uint32x4_t m, uint32x4_t inverse, uint32x4_t limit) {
-    return vcleq_u32(vmulq_u32(m, inverse), limit);
+// All ones in each lane where its odd prime p divides its m, given p's inverse and a bound of
+// divisibility.h (its limit, a step's bound, CANDIDATE_BOUND):
+//   p | m  <=>  m * inverse (mod 2^32) <= bound.
+static inline uint32x4_t divides_lanes(uint32x4_t m, uint32x4_t inverse, uint32x4_t bound) {
+    return vcleq_u32(vmulq_u32(m, inverse), bound);
 }
 
 }  // namespace factoring

@@ -13,9 +13,18 @@ constexpr std::size_t LANES = 8;
 // Its row of factoring/paths.txt gives the step.
 constexpr std::size_t STEP = step_of(Path::avx2);
 constexpr std::size_t VECTORS = STEP / LANES;
-static_assert(STEP % LANES == 0);
+constexpr std::size_t BOUNDED_FROM = bounded_from(Path::avx2);
+static_assert(STEP % LANES == 0 && STEP % GROUP_SLOTS == 0 && BOUNDED_FROM <= LIMIT_SLOTS);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
+
+__attribute__((target("avx2"))) inline const __m256i* vectors_of(const std::uint32_t& first) {
+    return reinterpret_cast<const __m256i*>(&first);
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t lane_mask(__m256i lanes) {
+    return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+}
 }  // namespace
 
 // Lane l of a step holds the prime of slot + l. The vectors live only within one step, so none is
@@ -32,21 +41,42 @@ __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
     // A step starts only if its first prime's square is at most the rest. A later prime p of
     // the step with p * p > rest can only divide it if rest == p: then it is the leftover prime,
     // found here instead. Steps past the terminator read the padding, which never divides.
-    for (std::size_t slot = 1; divisors.square[slot] <= walk.rest; slot += STEP) {
+    std::size_t slot = 1;
+    // The first steps: each prime against its own limit.
+    for (; slot < BOUNDED_FROM && divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
         const __m256i rest = _mm256_set1_epi32(static_cast<int>(walk.rest));
-        const auto* inverse = reinterpret_cast<const __m256i*>(&divisors.inverse[slot]);
-        const auto* limit = reinterpret_cast<const __m256i*>(&divisors.limit[slot]);
+        const __m256i* inverse = vectors_of(divisors.inverse[slot]);
+        const __m256i* limit = vectors_of(divisors.limit[slot]);
         std::uint32_t hits = 0;
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {
-            const __m256i hit = divides_lanes(rest, _mm256_load_si256(inverse + vector),
-                                              _mm256_load_si256(limit + vector));
-            hits |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(hit)))
+            hits |= lane_mask(divides_lanes(rest, _mm256_load_si256(inverse + vector),
+                                            _mm256_load_si256(limit + vector)))
                     << (vector * LANES);
         }
-        // Most steps find no divisor; with the divide-out out of the loop's way, 32-bit x86
-        // keeps the loop's slot and table in registers.
-        if (hits != 0) [[unlikely]] {
-            divide_out_hits(walk, primes, divisors, slot, hits);
+        divide_out_hits(walk, primes, divisors, slot, hits);
+    }
+    // The rest: a prime of the step divides the rest exactly when its quotient is at most the
+    // step's bound, so the least quotient of the step tells whether any does. Most steps find
+    // none, and their whole test is a multiplication and a minimum a vector.
+    __m256i rest = _mm256_set1_epi32(static_cast<int>(walk.rest));
+    for (; divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
+        const std::uint32_t bound = divisors.bound[group_of(slot)];
+        const __m256i bounds = _mm256_set1_epi32(static_cast<int>(bound));
+        const __m256i* inverse = vectors_of(divisors.inverse[slot]);
+        __m256i least = _mm256_mullo_epi32(rest, _mm256_load_si256(inverse));
+        for (std::size_t vector = 1; vector < VECTORS; ++vector) {
+            least = _mm256_min_epu32(least,
+                                     _mm256_mullo_epi32(rest, _mm256_load_si256(inverse + vector)));
+        }
+        if (lane_mask(divides_lanes(least, bounds)) != 0) [[unlikely]] {
+            std::uint32_t hits = 0;
+            for (std::size_t vector = 0; vector < VECTORS; ++vector) {
+                const __m256i quotient =
+                    _mm256_mullo_epi32(rest, _mm256_load_si256(inverse + vector));
+                hits |= lane_mask(divides_lanes(quotient, bounds)) << (vector * LANES);
+            }
+            divide_out_hits(walk, primes, divisors, slot, hits, bound);
+            rest = _mm256_set1_epi32(static_cast<int>(walk.rest));
         }
     }
     return finish_walk(walk);

@@ -25,23 +25,25 @@ static_assert(LANES * sizeof(std::uint32_t) == DIVISOR_ALIGNMENT);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 
-// Bit l set where the prime of slot first + l divides rest; first is aligned.
+constexpr std::size_t BOUNDED_FROM = bounded_from(Path::avx512);
+static_assert(FIRST_STEP == first_step_of(Path::avx512) && STEP % GROUP_SLOTS == 0 &&
+              BOUNDED_FROM <= LIMIT_SLOTS);
+
+// Bit l set where the prime of slot first + l divides rest, against bound; first is aligned.
 __attribute__((target("avx512f"))) inline __mmask16 vector_hits(const DivisorTable& divisors,
-                                                                std::size_t first,
-                                                                std::uint32_t rest) {
-    return divides_mask(_mm512_set1_epi32(static_cast<int>(rest)),
-                        _mm512_load_si512(&divisors.inverse[first]),
-                        _mm512_load_si512(&divisors.limit[first]));
+                                                                std::size_t first, __m512i rest,
+                                                                __m512i bound) {
+    return divides_mask(rest, _mm512_load_si512(&divisors.inverse[first]), bound);
 }
 
-// Tests the primes of the VECTORS * LANES slots from slot on and divides out those that divide
-// the rest. Most steps find none, and only the lanes that missed in every vector are kept; no
-// vector lives across the scalar divide-out, where 32-bit x86 would keep it on its stack, which
-// Windows aligns to 4 bytes only.
+// Tests the primes of the VECTORS * LANES slots from slot on, each against its own limit, and
+// divides out those that divide the rest. Most steps find none, and only the lanes that missed
+// in every vector are kept; no vector lives across the scalar divide-out, where 32-bit x86
+// would keep it on its stack, which Windows aligns to 4 bytes only.
 template <std::size_t VECTORS>
-__attribute__((target("avx512f"))) inline void test_step(Walk& walk, ConstSlots primes,
-                                                         const DivisorTable& divisors,
-                                                         std::size_t slot) {
+__attribute__((target("avx512f"))) inline void test_exact_step(Walk& walk, ConstSlots primes,
+                                                               const DivisorTable& divisors,
+                                                               std::size_t slot) {
     const __m512i rest = _mm512_set1_epi32(static_cast<int>(walk.rest));
     __mmask16 misses = ALL_LANES;
     for (std::size_t vector = 0; vector < VECTORS; ++vector) {
@@ -53,15 +55,11 @@ __attribute__((target("avx512f"))) inline void test_step(Walk& walk, ConstSlots 
         // The one vector's misses are its hits' complement: nothing to test again.
         divide_out_hits(walk, primes, divisors, slot, static_cast<__mmask16>(~misses));
     } else if (misses != ALL_LANES) [[unlikely]] {
-        // Tested again into one mask, against the rest as it was: a loop over the hits alone,
-        // with no branch on which of the vectors holds them. The table is read again through a
-        // pointer the compiler cannot see through, or it would keep the step's loaded vectors
-        // for this test in registers of their own, and load them apart from the comparisons.
-        const DivisorTable* again = &divisors;
-        __asm__("" : "+r"(again));
         std::uint64_t hits = 0;
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {
-            hits |= std::uint64_t{vector_hits(*again, slot + vector * LANES, walk.rest)}
+            const std::size_t first = slot + vector * LANES;
+            hits |= std::uint64_t{divides_mask(rest, _mm512_load_si512(&divisors.inverse[first]),
+                                               _mm512_load_si512(&divisors.limit[first]))}
                     << (vector * LANES);
         }
         divide_out_hits(walk, primes, divisors, slot, hits);
@@ -82,10 +80,42 @@ __attribute__((target("avx512f"))) std::int32_t factorize_avx512(ConstSlots prim
     // a later prime p of the step with p * p > rest divides it only if rest == p, the leftover.
     // Steps past the terminator read the padding, which never divides.
     std::size_t slot = 1;
-    if (divisors.square[slot] <= walk.rest) {
-        test_step<FIRST_STEP / LANES>(walk, primes, divisors, slot);
-        for (slot += FIRST_STEP; divisors.square[slot] <= walk.rest; slot += STEP) {
-            test_step<STEP / LANES>(walk, primes, divisors, slot);
+    if (divisors.square[group_of(slot)] > walk.rest) {
+        return finish_walk(walk);
+    }
+    // The first steps: each prime against its own limit.
+    test_exact_step<FIRST_STEP / LANES>(walk, primes, divisors, slot);
+    for (slot += FIRST_STEP; slot < BOUNDED_FROM && divisors.square[group_of(slot)] <= walk.rest;
+         slot += STEP) {
+        test_exact_step<STEP / LANES>(walk, primes, divisors, slot);
+    }
+    // The rest: a prime of the step divides the rest exactly when its quotient is at most the
+    // step's bound, so the least quotient of the step tells whether any does. Most steps find
+    // none, and their whole test is a multiplication and a minimum a vector.
+    __m512i rest = _mm512_set1_epi32(static_cast<int>(walk.rest));
+    for (; divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
+        const std::uint32_t bound = divisors.bound[group_of(slot)];
+        const __m512i bounds = _mm512_set1_epi32(static_cast<int>(bound));
+        __m512i least = _mm512_mullo_epi32(rest, _mm512_load_si512(&divisors.inverse[slot]));
+        for (std::size_t vector = 1; vector < STEP / LANES; ++vector) {
+            least = _mm512_min_epu32(
+                least, _mm512_mullo_epi32(
+                           rest, _mm512_load_si512(&divisors.inverse[slot + vector * LANES])));
+        }
+        if (_mm512_cmple_epu32_mask(least, bounds) != 0) [[unlikely]] {
+            // Tested again into one mask: a loop over the hits alone, with no branch on which of
+            // the vectors holds them. The table is read again through a pointer the compiler
+            // cannot see through, or it would keep the step's loaded vectors for this test in
+            // registers of their own, and load them apart from the multiplications.
+            const DivisorTable* again = &divisors;
+            __asm__("" : "+r"(again));
+            std::uint64_t hits = 0;
+            for (std::size_t vector = 0; vector < STEP / LANES; ++vector) {
+                hits |= std::uint64_t{vector_hits(*again, slot + vector * LANES, rest, bounds)}
+                        << (vector * LANES);
+            }
+            divide_out_hits(walk, primes, divisors, slot, hits, bound);
+            rest = _mm512_set1_epi32(static_cast<int>(walk.rest));
         }
     }
     return finish_walk(walk);

@@ -15,7 +15,8 @@ constexpr std::size_t LANES = 4;
 // Its row of factoring/paths.txt gives the step.
 constexpr std::size_t STEP = step_of(Path::neon);
 constexpr std::size_t VECTORS = STEP / LANES;
-static_assert(STEP % LANES == 0);
+constexpr std::size_t BOUNDED_FROM = bounded_from(Path::neon);
+static_assert(STEP % LANES == 0 && STEP % GROUP_SLOTS == 0 && BOUNDED_FROM <= LIMIT_SLOTS);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 
@@ -43,7 +44,9 @@ std::int32_t factorize_neon(ConstSlots primes, const DivisorTable& divisors, Slo
     // As in every path: a step starts only if its first prime's square is at most the rest, and
     // a later prime p of the step with p * p > rest divides it only if rest == p, the leftover.
     // Steps past the terminator read the padding, which never divides.
-    for (std::size_t slot = 1; divisors.square[slot] <= walk.rest; slot += STEP) {
+    std::size_t slot = 1;
+    // The first steps: each prime against its own limit.
+    for (; slot < BOUNDED_FROM && divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
         const uint32x4_t rest = vdupq_n_u32(walk.rest);
         Hits hits;
         uint32x4_t any = vdupq_n_u32(0);
@@ -55,6 +58,27 @@ std::int32_t factorize_neon(ConstSlots primes, const DivisorTable& divisors, Slo
         }
         if (vmaxvq_u32(any) != 0) {
             divide_out_hits(walk, primes, divisors, slot, hit_mask(hits));
+        }
+    }
+    // The rest: a prime of the step divides the rest exactly when its quotient is at most the
+    // step's bound, so the least quotient of the step tells whether any does.
+    uint32x4_t rest = vdupq_n_u32(walk.rest);
+    for (; divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
+        const std::uint32_t bound = divisors.bound[group_of(slot)];
+        uint32x4_t least = vmulq_u32(rest, vld1q_u32(&divisors.inverse[slot]));
+        for (std::size_t vector = 1; vector < VECTORS; ++vector) {
+            least = vminq_u32(least,
+                              vmulq_u32(rest, vld1q_u32(&divisors.inverse[slot + vector * LANES])));
+        }
+        if (vminvq_u32(least) <= bound) [[unlikely]] {
+            const uint32x4_t bounds = vdupq_n_u32(bound);
+            Hits hits;
+            for (std::size_t vector = 0; vector < VECTORS; ++vector) {
+                hits[vector] = divides_lanes(
+                    rest, vld1q_u32(&divisors.inverse[slot + vector * LANES]), bounds);
+            }
+            divide_out_hits(walk, primes, divisors, slot, hit_mask(hits), bound);
+            rest = vdupq_n_u32(walk.rest);
         }
     }
     return finish_walk(walk);

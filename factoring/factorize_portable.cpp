@@ -1,5 +1,7 @@
-// The path for every CPU: one multiplication and one comparison per table prime, four primes
-// per step with one branch.
+// The path for every CPU: one multiplication per table prime, sixteen primes a step, one branch
+// a step.
+#include <algorithm>
+
 #include "divisibility.h"
 #include "kernels.h"
 #include "walk.h"
@@ -9,6 +11,8 @@ namespace factoring {
 namespace {
 // Its row of factoring/paths.txt gives the step.
 constexpr std::size_t STEP = step_of(Path::portable);
+constexpr std::size_t BOUNDED_FROM = bounded_from(Path::portable);
+static_assert(STEP % GROUP_SLOTS == 0 && BOUNDED_FROM <= LIMIT_SLOTS);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 }  // namespace
@@ -21,20 +25,37 @@ std::int32_t factorize_portable(ConstSlots primes, const DivisorTable& divisors,
     Walk walk = start_walk(factors, exponents, n);
     // As in every path: a step starts only if its first prime's square is at most the rest, and
     // a later prime p of the step with p * p > rest divides it only if rest == p, the leftover.
-    // The terminator's square, 2^32 - 1, ends the walk at the end of the table.
-    for (std::size_t slot = 1; divisors.square[slot] <= walk.rest; slot += STEP) {
+    // The square past the last prime, 2^32 - 1, ends the walk at the end of the table.
+    std::size_t slot = 1;
+    // The first steps: each prime against its own limit.
+    for (; slot < BOUNDED_FROM && divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
         const std::uint32_t rest = walk.rest;
         bool any = false;
         for (std::size_t lane = 0; lane < STEP; ++lane) {
-            any |= divides(divisors, slot + lane, rest);
+            any |= divides(divisors.inverse[slot + lane], divisors.limit[slot + lane], rest);
         }
-        // Not the vector walks' hit mask and divide_out_hits: GCC then keeps each lane's
-        // comparison for the mask, and a step without a hit, which most steps are, takes more
-        // instructions (bench/results.md, "Designs of the walk and the dispatch").
         if (any) {
             for (std::size_t lane = 0; lane < STEP; ++lane) {
-                if (divides(divisors, slot + lane, walk.rest)) {
-                    divide_out(walk, primes, divisors, slot + lane);
+                if (divides(divisors.inverse[slot + lane], divisors.limit[slot + lane],
+                            walk.rest)) {
+                    divide_out(walk, primes, divisors, slot + lane, divisors.limit[slot + lane]);
+                }
+            }
+        }
+    }
+    // The rest: a prime of the step divides the rest exactly when its quotient is at most the
+    // step's bound, so the least quotient of the step tells whether any does.
+    for (; divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
+        const std::uint32_t rest = walk.rest;
+        const std::uint32_t bound = divisors.bound[group_of(slot)];
+        std::uint32_t least = rest * divisors.inverse[slot];
+        for (std::size_t lane = 1; lane < STEP; ++lane) {
+            least = std::min(least, rest * divisors.inverse[slot + lane]);
+        }
+        if (least <= bound) [[unlikely]] {
+            for (std::size_t lane = 0; lane < STEP; ++lane) {
+                if (divides(divisors.inverse[slot + lane], bound, walk.rest)) {
+                    divide_out(walk, primes, divisors, slot + lane, bound);
                 }
             }
         }

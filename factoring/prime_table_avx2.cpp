@@ -17,22 +17,21 @@ __attribute__((target("avx2"))) std::uint32_t lane_mask(__m256i lanes) {
 
 // A prime p with p * p above a candidate that divides it only shows again that the candidate
 // is composite (it is not p itself: p is already stored), so the whole block can be tried by
-// the primes up to the square root of its largest; a slot not yet filled has the square
-// 2^32 - 1 and ends the trial there.
+// the primes up to the square root of its largest.
 __attribute__((target("avx2"))) void build_prime_table_avx2(Slots primes, DivisorTable& divisors) {
     std::size_t next_slot = start_wheel_table(primes, divisors);
     const __m256i wheel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(WHEEL.data()));
+    const __m256i bound = _mm256_set1_epi32(static_cast<int>(CANDIDATE_BOUND));
     for (std::int32_t first = WHEEL_SPAN; next_slot < TABLE_SLOTS; first += 2 * WHEEL_SPAN) {
         const __m256i low = _mm256_add_epi32(_mm256_set1_epi32(first), wheel);
         const __m256i high = _mm256_add_epi32(low, _mm256_set1_epi32(WHEEL_SPAN));
         const auto largest = static_cast<std::uint32_t>(first + 2 * WHEEL_SPAN - 1);
         __m256i low_composite = _mm256_setzero_si256();
         __m256i high_composite = _mm256_setzero_si256();
-        for (std::size_t slot = SLOT_OF_7; divisors.square[slot] <= largest; ++slot) {
+        for (std::size_t slot = SLOT_OF_7; tries_slot(primes, slot, largest); ++slot) {
             const __m256i inverse = _mm256_set1_epi32(static_cast<int>(divisors.inverse[slot]));
-            const __m256i limit = _mm256_set1_epi32(static_cast<int>(divisors.limit[slot]));
-            low_composite = _mm256_or_si256(low_composite, divides_lanes(low, inverse, limit));
-            high_composite = _mm256_or_si256(high_composite, divides_lanes(high, inverse, limit));
+            low_composite = _mm256_or_si256(low_composite, divides_lanes(low, inverse, bound));
+            high_composite = _mm256_or_si256(high_composite, divides_lanes(high, inverse, bound));
         }
         next_slot =
             store_wheel_primes(primes, divisors, next_slot, first, lane_mask(low_composite));

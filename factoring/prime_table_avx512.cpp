@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t LANES = 16;
 constexpr std::size_t SPANS_PER_VECTOR = LANES / WHEEL.size();
 constexpr std::int32_t VECTOR_SPAN = static_cast<std::int32_t>(SPANS_PER_VECTOR) * WHEEL_SPAN;
-// With a prime's two constants and their product, seven of the eight vector registers that
+// With the bound, a prime's inverse and their product, seven of the eight vector registers that
 // 32-bit x86 has: more would be spilled to the stack. Each candidate's mask, in a mask register,
 // keeps the lanes no prime has divided yet.
 constexpr std::size_t VECTORS = 4;
@@ -46,12 +46,12 @@ std::size_t store_two_spans(Slots primes, DivisorTable& divisors, std::size_t ne
 
 // A prime p with p * p above a candidate that divides it only shows again that the candidate
 // is composite (it is not p itself: p is already stored), so the whole block can be tried by
-// the primes up to the square root of its largest; a slot not yet filled has the square
-// 2^32 - 1 and ends the trial there.
+// the primes up to the square root of its largest.
 __attribute__((target("avx512f"))) void build_prime_table_avx512(Slots primes,
                                                                  DivisorTable& divisors) {
     std::size_t next_slot = start_wheel_table(primes, divisors);
     const __m512i offsets = _mm512_loadu_si512(TWO_SPANS.data());
+    const __m512i bound = _mm512_set1_epi32(static_cast<int>(CANDIDATE_BOUND));
     for (std::int32_t first = WHEEL_SPAN; next_slot < TABLE_SLOTS; first += BLOCK) {
         // Plain arrays: std::array would drop the vector type's alignment attributes.
         __m512i candidates[VECTORS];
@@ -63,11 +63,10 @@ __attribute__((target("avx512f"))) void build_prime_table_avx512(Slots primes,
             prime[vector] = ALL_LANES;
         }
         const auto largest = static_cast<std::uint32_t>(first + BLOCK - 1);
-        for (std::size_t slot = SLOT_OF_7; divisors.square[slot] <= largest; ++slot) {
+        for (std::size_t slot = SLOT_OF_7; tries_slot(primes, slot, largest); ++slot) {
             const __m512i inverse = _mm512_set1_epi32(static_cast<int>(divisors.inverse[slot]));
-            const __m512i limit = _mm512_set1_epi32(static_cast<int>(divisors.limit[slot]));
             for (std::size_t vector = 0; vector < VECTORS; ++vector) {
-                prime[vector] = keep_misses(prime[vector], candidates[vector], inverse, limit);
+                prime[vector] = keep_misses(prime[vector], candidates[vector], inverse, bound);
             }
         }
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {

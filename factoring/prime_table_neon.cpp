@@ -25,13 +25,14 @@ std::uint32_t span_mask(uint32x4_t low, uint32x4_t high) {
 }  // namespace
 
 // As on the AVX2 path: a prime above a candidate's square root that divides it only shows
-// again that it is composite, and a slot not yet filled has the square 2^32 - 1.
+// again that it is composite.
 void build_prime_table_neon(Slots primes, DivisorTable& divisors) {
     std::size_t next_slot = start_wheel_table(primes, divisors);
     const auto* wheel = reinterpret_cast<const std::uint32_t*>(WHEEL.data());
     const Lanes offsets = {vld1q_u32(wheel), vld1q_u32(wheel + 4),
                            vaddq_u32(vld1q_u32(wheel), vdupq_n_u32(WHEEL_SPAN)),
                            vaddq_u32(vld1q_u32(wheel + 4), vdupq_n_u32(WHEEL_SPAN))};
+    const uint32x4_t bound = vdupq_n_u32(CANDIDATE_BOUND);
     for (std::int32_t first = WHEEL_SPAN; next_slot < TABLE_SLOTS; first += 2 * WHEEL_SPAN) {
         const uint32x4_t base = vdupq_n_u32(static_cast<std::uint32_t>(first));
         Lanes candidates;
@@ -41,12 +42,11 @@ void build_prime_table_neon(Slots primes, DivisorTable& divisors) {
             composite[vector] = vdupq_n_u32(0);
         }
         const auto largest = static_cast<std::uint32_t>(first + 2 * WHEEL_SPAN - 1);
-        for (std::size_t slot = SLOT_OF_7; divisors.square[slot] <= largest; ++slot) {
+        for (std::size_t slot = SLOT_OF_7; tries_slot(primes, slot, largest); ++slot) {
             const uint32x4_t inverse = vld1q_dup_u32(&divisors.inverse[slot]);
-            const uint32x4_t limit = vld1q_dup_u32(&divisors.limit[slot]);
             for (std::size_t vector = 0; vector < VECTORS; ++vector) {
                 composite[vector] =
-                    vorrq_u32(composite[vector], divides_lanes(candidates[vector], inverse, limit));
+                    vorrq_u32(composite[vector], divides_lanes(candidates[vector], inverse, bound));
             }
         }
         next_slot = store_wheel_primes(primes, divisors, next_slot, first,

@@ -25,7 +25,8 @@ void build_prime_table_portable(Slots primes, DivisorTable& divisors) {
         // already filled: there is always a prime between root and candidate.
         bool composite = false;
         for (std::size_t slot = 1; primes[slot] <= root; ++slot) {
-            if (divides(divisors, slot, static_cast<std::uint32_t>(candidate))) {
+            if (divides(divisors.inverse[slot], CANDIDATE_BOUND,
+                        static_cast<std::uint32_t>(candidate))) {
                 composite = true;
                 break;
             }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "factoring/factoring.h"
+#include "walk_plan.h"
 
 namespace factoring {
 
@@ -32,18 +33,18 @@ static inline Walk start_walk(Slots factors, Slots exponents, std::int32_t n) {
     return walk;
 }
 
-// Divides the prime of slot, which divides the rest, out of it as often as it goes.
+// Divides the prime of slot, which divides the rest, out of it as often as it goes; bound is its
+// limit or its step's bound, either of which tells its multiples below 2^31 (divisibility.h).
 static inline void divide_out(Walk& walk, ConstSlots primes, const DivisorTable& divisors,
-                              std::size_t slot) {
+                              std::size_t slot, std::uint32_t bound) {
     const std::uint32_t inverse = divisors.inverse[slot];
-    const std::uint32_t limit = divisors.limit[slot];
     std::int32_t exponent = 0;
     std::uint32_t quotient = walk.rest * inverse;
     do {
         walk.rest = quotient;
         ++exponent;
         quotient = walk.rest * inverse;
-    } while (quotient <= limit);
+    } while (quotient <= bound);
     walk.factors[walk.pairs] = primes[slot];
     walk.exponents[walk.pairs] = exponent;
     ++walk.pairs;
@@ -51,12 +52,22 @@ static inline void divide_out(Walk& walk, ConstSlots primes, const DivisorTable&
 
 // Divides out the prime of every slot + i with bit i set in hits, lowest first: the vector
 // paths' test of one step gives its hits as such a mask. Each hit divides the rest as tested and
-// still divides what earlier hits leave.
+// still divides what earlier hits leave. With a step bound, bound is it; with none, each prime's
+// own limit.
+template <typename Mask>
+static inline void divide_out_hits(Walk& walk, ConstSlots primes, const DivisorTable& divisors,
+                                   std::size_t slot, Mask hits, std::uint32_t bound) {
+    for (; hits != 0; hits &= hits - 1) {
+        divide_out(walk, primes, divisors, slot + static_cast<std::size_t>(std::countr_zero(hits)),
+                   bound);
+    }
+}
 template <typename Mask>
 static inline void divide_out_hits(Walk& walk, ConstSlots primes, const DivisorTable& divisors,
                                    std::size_t slot, Mask hits) {
     for (; hits != 0; hits &= hits - 1) {
-        divide_out(walk, primes, divisors, slot + static_cast<std::size_t>(std::countr_zero(hits)));
+        const std::size_t hit = slot + static_cast<std::size_t>(std::countr_zero(hits));
+        divide_out(walk, primes, divisors, hit, divisors.limit[hit]);
     }
 }
 

@@ -11,10 +11,13 @@
 #include "factoring/factoring.h"
 #include "path_test.h"
 #include "reference_math.h"
+#include "walk_plan.h"
 
 namespace {
 
 using factoring::DIVISOR_SLOTS;
+using factoring::GROUP_SLOTS;
+using factoring::LIMIT_SLOTS;
 using factoring::Path;
 using factoring::TABLE_SLOTS;
 
@@ -26,7 +29,8 @@ Built built_table(Path path) {
     built.primes.fill(-1);
     built.divisors.inverse.values.fill(0xdeadbeef);
     built.divisors.limit.values.fill(0xdeadbeef);
-    built.divisors.square.values.fill(0xdeadbeef);
+    built.divisors.square.fill(0xdeadbeef);
+    built.divisors.bound.fill(0xdeadbeef);
     factoring::build_prime_table(path, built.primes, built.divisors);
     return built;
 }
@@ -68,19 +72,68 @@ TEST_P(PrimeTable, DivisorConstantsOfEveryOddPrime) {
     for (std::size_t slot = 1; slot < TABLE_SLOTS - 1; ++slot) {
         const auto p = static_cast<std::uint64_t>(built.primes[slot]);
         ASSERT_EQ(p * built.divisors.inverse[slot] % (std::uint64_t{1} << 32), 1U) << p;
-        ASSERT_EQ(built.divisors.limit[slot], 0xffffffffU / p) << p;
-        ASSERT_EQ(built.divisors.square[slot], p * p) << p;
+        if (slot < LIMIT_SLOTS) {
+            ASSERT_EQ(built.divisors.limit[slot], 0xffffffffU / p) << p;
+        }
     }
-    EXPECT_EQ(built.divisors.square[0], 4U);
+    for (std::size_t group = 0; 1 + group * GROUP_SLOTS < TABLE_SLOTS - 1; ++group) {
+        const auto p = static_cast<std::uint64_t>(built.primes[1 + group * GROUP_SLOTS]);
+        ASSERT_EQ(built.divisors.square[group], p * p) << "group " << group;
+        ASSERT_EQ(built.divisors.bound[group], 2147483647U / p) << "group " << group;
+    }
 }
 
-// Past the last prime no constant may report a divisor or let a walk go on.
+// Past the last prime no constant may report a divisor against any bound or let a walk go on.
 TEST_P(PrimeTable, TerminatorAndPaddingStopEveryWalk) {
     const Built built = PrimeTable::built();
     for (std::size_t slot = TABLE_SLOTS - 1; slot < DIVISOR_SLOTS; ++slot) {
-        EXPECT_EQ(built.divisors.square[slot], std::numeric_limits<std::uint32_t>::max()) << slot;
         for (const std::uint32_t m : {1U, 2U, 46349U, 2147483647U}) {
-            EXPECT_GT(m * built.divisors.inverse[slot], built.divisors.limit[slot]) << slot;
+            EXPECT_GT(m * built.divisors.inverse[slot], 2147483647U) << slot;
+        }
+    }
+    for (std::size_t group = factoring::group_of(TABLE_SLOTS - 1 + GROUP_SLOTS - 1);
+         group < factoring::DIVISOR_GROUPS; ++group) {
+        EXPECT_EQ(built.divisors.square[group], std::numeric_limits<std::uint32_t>::max()) << group;
+    }
+}
+
+// Each walk tests the primes of a step from bounded_from on against the bound of the step's first
+// prime: that is exact only while floor((2^31 - 1) / first) <= floor((2^32 - 1) / last), last
+// the step's largest prime, which must hold for every such step of the table as built.
+TEST_P(PrimeTable, OneBoundServesEveryBoundedStep) {
+    const Path path = GetParam();
+    const Built built = PrimeTable::built();
+    const std::size_t step = factoring::step_of(path);
+    ASSERT_LE(factoring::bounded_from(path), LIMIT_SLOTS) << "the first steps need limits";
+    ASSERT_EQ((factoring::bounded_from(path) - 1 - factoring::first_step_of(path)) % step, 0U)
+        << "bounded_from must start a step";
+    for (std::size_t slot = factoring::bounded_from(path); slot < TABLE_SLOTS - 1; slot += step) {
+        const auto first = static_cast<std::uint32_t>(built.primes[slot]);
+        const auto last =
+            static_cast<std::uint32_t>(built.primes[std::min(slot + step, TABLE_SLOTS - 1) - 1]);
+        const std::uint32_t bound = built.divisors.bound[factoring::group_of(slot)];
+        ASSERT_GE(bound, 2147483647U / first)
+            << "slot " << slot << ": a multiple of " << first << " below 2^31 would fail the bound";
+        ASSERT_LE(bound, 0xffffffffU / last)
+            << "slot " << slot << ": a number " << last << " does not divide could pass the bound";
+    }
+}
+
+// Every multiple of every odd table prime below 2^31 passes its step's bound, and the one above
+// it is no multiple: the largest multiple p * floor((2^31 - 1) / p) and its next number, in every
+// step's first and last slot, where the bound is tightest.
+TEST_P(PrimeTable, StepBoundsTellTheLargestMultiplesOfTheirPrimes) {
+    const Path path = GetParam();
+    const Built built = PrimeTable::built();
+    const std::size_t step = factoring::step_of(path);
+    for (std::size_t slot = factoring::bounded_from(path); slot < TABLE_SLOTS - 1; slot += step) {
+        const std::uint32_t bound = built.divisors.bound[factoring::group_of(slot)];
+        for (const std::size_t each : {slot, std::min(slot + step, TABLE_SLOTS - 1) - 1}) {
+            const auto p = static_cast<std::uint32_t>(built.primes[each]);
+            const std::uint32_t multiple = 2147483647U / p * p;
+            ASSERT_LE(multiple * built.divisors.inverse[each], bound) << multiple << " / " << p;
+            ASSERT_GT((multiple - 1) * built.divisors.inverse[each], bound)
+                << multiple - 1 << " / " << p;
         }
     }
 }
@@ -90,11 +143,9 @@ TEST_P(PrimeTable, TerminatorAndPaddingStopEveryWalk) {
 // hold theirs.
 TEST(DivisorLayout, SlotOneOfEachColumnIsAlignedWhereverTheTableIsHeld) {
     const auto aligned = [](const factoring::DivisorTable& table) {
-        const std::array<const factoring::DivisorColumn*, 3> columns = {
-            &table.inverse, &table.limit, &table.square};
-        return std::ranges::all_of(columns, [](const factoring::DivisorColumn* column) {
-            return reinterpret_cast<std::uintptr_t>(&(*column)[1]) % factoring::DIVISOR_ALIGNMENT ==
-                   0;
+        const std::array<const std::uint32_t*, 2> columns = {&table.inverse[1], &table.limit[1]};
+        return std::ranges::all_of(columns, [](const std::uint32_t* slot_one) {
+            return reinterpret_cast<std::uintptr_t>(slot_one) % factoring::DIVISOR_ALIGNMENT == 0;
         });
     };
     const factoring::DivisorTable on_stack{};

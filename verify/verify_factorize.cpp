@@ -168,10 +168,13 @@ void work(Run& run) {
 }
 
 // A slot's prime and constants, as table_difference shows them.
-std::string slot_text(std::int64_t prime, std::uint64_t square, std::uint64_t inverse,
-                      std::uint64_t limit) {
-    return "prime " + std::to_string(prime) + ", square " + std::to_string(square) + ", inverse " +
-           std::to_string(inverse) + ", limit " + std::to_string(limit);
+std::string slot_text(std::int64_t prime, std::uint64_t inverse, std::uint64_t limit) {
+    return "prime " + std::to_string(prime) + ", inverse " + std::to_string(inverse) + ", limit " +
+           std::to_string(limit);
+}
+
+std::string group_text(std::uint64_t square, std::uint64_t bound) {
+    return "square " + std::to_string(square) + ", bound " + std::to_string(bound);
 }
 
 // p's inverse modulo 2^32 by Newton's iteration, each step doubling the bits that hold.
@@ -184,34 +187,44 @@ std::uint64_t inverse_of(std::uint64_t p) {
 }
 
 // The table holds the first 4792 primes of the sieve, then 0, and each prime's constants as
-// defined, computed here in 64-bit arithmetic; past the last prime they never divide and stop
-// every walk. Returns the first slot that differs, what it holds and what it should, or nothing.
+// defined, computed here in 64-bit arithmetic: its inverse, its limit in the slots that keep
+// one, and each group's square and bound of its first prime; past the last prime they never
+// divide and stop every walk. Returns the first slot or group that differs, what it holds and
+// what it should, or nothing.
 std::string table_difference(const Tables& tables, std::span<const std::uint32_t> small_primes) {
     const factoring::DivisorTable& divisors = tables.divisors;
-    const auto held = [&](std::size_t slot) {
-        return slot_text(tables.primes[slot], divisors.square[slot], divisors.inverse[slot],
-                         divisors.limit[slot]);
+    constexpr std::uint64_t ALL_ONES = 0xffffffffU;
+    const auto limit_of = [&](std::size_t slot) -> std::uint64_t {
+        return slot < factoring::LIMIT_SLOTS ? divisors.limit[slot] : 0;
     };
-    for (std::size_t slot = 0; slot + 1 < TABLE_SLOTS; ++slot) {
-        const std::uint64_t p = small_primes[slot];
-        if (static_cast<std::uint64_t>(tables.primes[slot]) != p ||
-            divisors.square[slot] != p * p ||
-            (p > 2 && (p * divisors.inverse[slot] % (std::uint64_t{1} << 32) != 1 ||
-                       divisors.limit[slot] != 0xffffffffU / p))) {
-            // The prime 2 is divided out by a shift: its inverse and limit are not used.
-            const std::string expected = p > 2 ? slot_text(static_cast<std::int64_t>(p), p * p,
-                                                           inverse_of(p), 0xffffffffU / p)
-                                               : "prime 2, square 4";
-            return "slot " + std::to_string(slot) + " holds " + held(slot) + "; expected " +
-                   expected;
+    for (std::size_t slot = 0; slot < factoring::DIVISOR_SLOTS; ++slot) {
+        const bool prime = slot + 1 < TABLE_SLOTS;
+        const std::uint64_t p = prime ? small_primes[slot] : 0;
+        // The prime 2 is divided out by a shift: its inverse and limit are not used.
+        const std::uint64_t inverse = !prime  ? ALL_ONES
+                                      : p > 2 ? inverse_of(p)
+                                              : divisors.inverse[0];
+        const std::uint64_t limit = slot >= factoring::LIMIT_SLOTS || !prime ? 0
+                                    : p > 2                                  ? ALL_ONES / p
+                                                                             : limit_of(0);
+        const std::int64_t held_prime = slot < TABLE_SLOTS ? tables.primes[slot] : 0;
+        if (static_cast<std::uint64_t>(held_prime) != p || divisors.inverse[slot] != inverse ||
+            limit_of(slot) != limit) {
+            return "slot " + std::to_string(slot) + " holds " +
+                   slot_text(held_prime, divisors.inverse[slot], limit_of(slot)) + "; expected " +
+                   slot_text(static_cast<std::int64_t>(p), inverse, limit) +
+                   (prime ? "" : " (never dividing, past the last prime)");
         }
     }
-    for (std::size_t slot = TABLE_SLOTS - 1; slot < factoring::DIVISOR_SLOTS; ++slot) {
-        if (divisors.square[slot] != 0xffffffffU || divisors.inverse[slot] != 1 ||
-            divisors.limit[slot] != 0 || (slot == TABLE_SLOTS - 1 && tables.primes[slot] != 0)) {
-            return "slot " + std::to_string(slot) + " holds " + held(slot) + "; expected " +
-                   (slot == TABLE_SLOTS - 1 ? "prime 0, " : "") +
-                   "square 4294967295, inverse 1, limit 0 (never dividing, past the last prime)";
+    for (std::size_t group = 0; group < factoring::DIVISOR_GROUPS; ++group) {
+        const std::size_t first = 1 + group * factoring::GROUP_SLOTS;
+        const std::uint64_t p = first + 1 < TABLE_SLOTS ? small_primes[first] : 0;
+        const std::uint64_t square = p != 0 ? p * p : ALL_ONES;
+        const std::uint64_t bound = p != 0 ? 2147483647U / p : 0;
+        if (divisors.square[group] != square || divisors.bound[group] != bound) {
+            return "group " + std::to_string(group) + " holds " +
+                   group_text(divisors.square[group], divisors.bound[group]) + "; expected " +
+                   group_text(square, bound) + (p != 0 ? "" : " (ending every walk)");
         }
     }
     return "";
