@@ -9,6 +9,9 @@
 
 #include "built_table.h"
 #include "factoring/factoring.h"
+#ifdef PRIME_FACTORS_STEP_BOUND
+#include "step_bound.h"
+#endif
 
 namespace {
 
@@ -79,6 +82,32 @@ const std::vector<std::int32_t>& primes_below_2_31() {
     return numbers;
 }
 
+#ifdef PRIME_FACTORS_STEP_BOUND
+// The least work of the walk of a prime near 2^31 at a path's width, each iteration a walk of the
+// whole inverse column, to set beside BM_factorize_primes_below_2_31 of the same path
+// (walk_bound.py gives the ratio).
+void step_bound(benchmark::State& state, factoring::Path path,
+                std::uint32_t (*steps)(const factoring::DivisorTable&, std::uint32_t,
+                                       std::uint32_t)) {
+    if (!factoring::path_runs_here(path)) {
+        state.SkipWithError("this CPU cannot run the path");
+        return;
+    }
+    const testing_support::BuiltTable& table = testing_support::built_table();
+    const std::vector<std::int32_t>& primes = primes_below_2_31();
+    // The bound of the table's last group, as a walk of such a prime compares with at its end.
+    const std::uint32_t bound =
+        table.divisors.groups[(factoring::TABLE_SLOTS - 3) / factoring::GROUP_SLOTS].bound;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            steps(table.divisors, static_cast<std::uint32_t>(primes[next]), bound));
+        next = next + 1 == primes.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+#endif
+
 const bool registered = [] {
     for (const factoring::Path path : factoring::PATHS) {
         const std::string name(factoring::path_name(path));
@@ -91,6 +120,12 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("BM_factorize_primes_below_2_31/" + name).c_str(),
                                      factorize_each, path, primes_below_2_31());
     }
+#ifdef PRIME_FACTORS_STEP_BOUND
+    benchmark::RegisterBenchmark("BM_step_bound/avx2", step_bound, factoring::Path::avx2,
+                                 bench::bound_steps_avx2);
+    benchmark::RegisterBenchmark("BM_step_bound/avx512", step_bound, factoring::Path::avx512,
+                                 bench::bound_steps_avx512);
+#endif
     return true;
 }();
 

@@ -4,14 +4,16 @@ disassembly: how the cost of a walk is held where callgrind cannot count it (val
 lacks the path's flags, or the path is not built for callgrind's architecture: the callgrind
 row of factoring/paths.txt; `tools/paths.py disassembly ARCHITECTURE` lists those paths).
 
-Usage: bench/walk_instructions.py [LIBRARY] [--objdump TOOL] [--paths NAMES] [--limits FILE]
+Usage: bench/walk_instructions.py [LIBRARY] [--objdump TOOL] [--architecture ARCH]
+                                  [--paths NAMES] [--limits FILE]
   LIBRARY defaults to build/linux-aarch64/factoring/libfactoring.a, TOOL to
-  aarch64-linux-gnu-objdump (objdump reads a native build's).
+  aarch64-linux-gnu-objdump (objdump reads a native build's), ARCH, the architecture LIBRARY is
+  built for, to aarch64.
   --paths NAMES: count these paths (comma-separated), each of which must have its walk in
-  LIBRARY; by default those whose walk is there and that callgrind cannot count.
+  LIBRARY; by default those of `tools/paths.py disassembly ARCH` whose walk is there.
   --limits FILE: fail (exit 1) where a path's instructions a step exceed its limit in FILE,
-  whose lines are "PATH.step LIMIT" (# starts a comment), where a path counted has none, and
-  where FILE has a limit of a walk that callgrind counts (path_instruction_limits.txt's).
+  whose lines are "PATH.ARCH.step LIMIT" (# starts a comment), where a path counted has none,
+  and where FILE has a limit of a walk that callgrind counts (path_instruction_limits.txt's).
 
 The hot loop of a walk, a step without a hit, is the code from the target of a backward
 conditional branch of factoring::factorize_PATH to that branch, of the loop that hot_loop()
@@ -94,6 +96,7 @@ def main():
                         default=os.path.join(HERE, "..", "build", "linux-aarch64", "factoring",
                                              "libfactoring.a"))
     parser.add_argument("--objdump", default="aarch64-linux-gnu-objdump")
+    parser.add_argument("--architecture", default="aarch64")
     parser.add_argument("--paths")
     parser.add_argument("--limits")
     args = parser.parse_args()
@@ -101,10 +104,9 @@ def main():
                                  capture_output=True, text=True, check=True).stdout
     loops = {name: hot_loop(lines, PRIMES_PER_STEP[name]) for name, lines in functions(disassembly)
              if name in PRIMES_PER_STEP}
-    # Every build's walks that callgrind cannot count.
-    uncounted = [name for architecture, *_ in paths.rows("arch")
-                 for name in paths.disassembly(architecture)]
-    wanted = args.paths.split(",") if args.paths else [name for name in loops if name in uncounted]
+    architecture = paths.table_architecture(args.architecture)
+    here = paths.disassembly(architecture)
+    wanted = args.paths.split(",") if args.paths else [name for name in loops if name in here]
     failed = [f"{name}: no walk factoring::factorize_{name} in {args.library}"
               for name in wanted if name not in loops]
     failed += [f"{name}: its walk has no loop (no backward branch)"
@@ -114,22 +116,25 @@ def main():
         if not loops.get(name):
             continue
         step = PRIMES_PER_STEP[name]
-        figures[f"{name}.step"] = len(loops[name])
+        figures[f"{name}.{architecture}.step"] = len(loops[name])
         per_prime = len(loops[name]) / step
         of_portable = ""
         if name != "portable" and loops.get("portable"):
             portable = len(loops["portable"]) / PRIMES_PER_STEP["portable"]
             of_portable = f", {per_prime / portable:.2f} of the portable walk's"
-        print(f"{name}: {len(loops[name])} instructions a step of {step} primes, "
+        print(f"{name} ({architecture}): {len(loops[name])} instructions a step of {step} primes, "
               f"{per_prime:.2f} a prime{of_portable}")
     if args.limits:
         limits = read_limits(args.limits)
         failed += limit_failures(figures, limits, args.limits)
-        limited = {f"{name}.step" for name in uncounted}
+        # Every build's walks that callgrind cannot count.
+        limited = {f"{name}.{each}.step" for each, *_ in paths.rows("arch")
+                   for name in paths.disassembly(each)}
         failed += [f"{name}: a limit of a walk that callgrind counts "
                    "(bench/path_instruction_limits.txt holds its limits)"
                    for name in sorted(set(limits) - limited)]
         unchecked = sorted(set(limits) & limited - set(figures))
+        unchecked = [name for name in unchecked if name.endswith(f".{architecture}.step")]
         if unchecked:
             print(f"not counted in this library, not checked: {', '.join(unchecked)}")
     for line in failed:

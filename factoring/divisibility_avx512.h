@@ -23,4 +23,10 @@ __attribute__((target("avx512f"))) static inline __mmask16 keep_misses(__mmask16
     return _mm512_mask_cmpgt_epu32_mask(misses, _mm512_mullo_epi32(m, inverse), bound);
 }
 
+// The unsigned minimum of each lane, masked with every lane on: GCC 12's plain
+// _mm512_min_epu32 takes an undefined vector for its unused source and warns of it.
+__attribute__((target("avx512f"))) static inline __m512i least_of(__m512i a, __m512i b) {
+    return _mm512_maskz_min_epu32(0xffff, a, b);
+}
+
 }  // namespace factoring

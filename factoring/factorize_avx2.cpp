@@ -43,7 +43,8 @@ __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
     // found here instead. Steps past the terminator read the padding, which never divides.
     std::size_t slot = 1;
     // The first steps: each prime against its own limit.
-    for (; slot < BOUNDED_FROM && divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
+    for (; slot < BOUNDED_FROM && divisors.groups[group_of(slot)].square <= walk.rest;
+         slot += STEP) {
         const __m256i rest = _mm256_set1_epi32(static_cast<int>(walk.rest));
         const __m256i* inverse = vectors_of(divisors.inverse[slot]);
         const __m256i* limit = vectors_of(divisors.limit[slot]);
@@ -55,27 +56,36 @@ __attribute__((target("avx2"))) std::int32_t factorize_avx2(ConstSlots primes,
         }
         divide_out_hits(walk, primes, divisors, slot, hits);
     }
+    if (slot < BOUNDED_FROM) {
+        return finish_walk(walk);
+    }
     // The rest: a prime of the step divides the rest exactly when its quotient is at most the
     // step's bound, so the least quotient of the step tells whether any does. Most steps find
     // none, and their whole test is a multiplication and a minimum a vector.
     __m256i rest = _mm256_set1_epi32(static_cast<int>(walk.rest));
-    for (; divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
-        const std::uint32_t bound = divisors.bound[group_of(slot)];
-        const __m256i bounds = _mm256_set1_epi32(static_cast<int>(bound));
-        const __m256i* inverse = vectors_of(divisors.inverse[slot]);
+    const GroupConstants* group = &divisors.groups[group_of(slot)];
+    for (const __m256i* inverse = vectors_of(divisors.inverse[slot]); group->square <= walk.rest;
+         group += STEP / GROUP_SLOTS, inverse += VECTORS) {
+        const __m256i bound = _mm256_set1_epi32(static_cast<int>(group->bound));
         __m256i least = _mm256_mullo_epi32(rest, _mm256_load_si256(inverse));
         for (std::size_t vector = 1; vector < VECTORS; ++vector) {
             least = _mm256_min_epu32(least,
                                      _mm256_mullo_epi32(rest, _mm256_load_si256(inverse + vector)));
         }
-        if (lane_mask(divides_lanes(least, bounds)) != 0) [[unlikely]] {
+        if (lane_mask(divides_lanes(least, bound)) != 0) [[unlikely]] {
+            slot = static_cast<std::size_t>(reinterpret_cast<const std::uint32_t*>(inverse) -
+                                            &divisors.inverse[0]);
             std::uint32_t hits = 0;
             for (std::size_t vector = 0; vector < VECTORS; ++vector) {
                 const __m256i quotient =
                     _mm256_mullo_epi32(rest, _mm256_load_si256(inverse + vector));
-                hits |= lane_mask(divides_lanes(quotient, bounds)) << (vector * LANES);
+                hits |= lane_mask(divides_lanes(quotient, bound)) << (vector * LANES);
             }
-            divide_out_hits(walk, primes, divisors, slot, hits, bound);
+            // The bound read again, through a pointer the compiler cannot see through: with the
+            // step's own copy kept for this, the broadcast above would be three instructions.
+            const GroupConstants* again = group;
+            __asm__("" : "+r"(again));
+            divide_out_hits(walk, primes, divisors, slot, hits, again->bound);
             rest = _mm256_set1_epi32(static_cast<int>(walk.rest));
         }
     }

@@ -80,41 +80,47 @@ __attribute__((target("avx512f"))) std::int32_t factorize_avx512(ConstSlots prim
     // a later prime p of the step with p * p > rest divides it only if rest == p, the leftover.
     // Steps past the terminator read the padding, which never divides.
     std::size_t slot = 1;
-    if (divisors.square[group_of(slot)] > walk.rest) {
+    if (divisors.groups[group_of(slot)].square > walk.rest) {
         return finish_walk(walk);
     }
     // The first steps: each prime against its own limit.
     test_exact_step<FIRST_STEP / LANES>(walk, primes, divisors, slot);
-    for (slot += FIRST_STEP; slot < BOUNDED_FROM && divisors.square[group_of(slot)] <= walk.rest;
-         slot += STEP) {
+    for (slot += FIRST_STEP;
+         slot < BOUNDED_FROM && divisors.groups[group_of(slot)].square <= walk.rest; slot += STEP) {
         test_exact_step<STEP / LANES>(walk, primes, divisors, slot);
+    }
+    if (slot < BOUNDED_FROM) {
+        return finish_walk(walk);
     }
     // The rest: a prime of the step divides the rest exactly when its quotient is at most the
     // step's bound, so the least quotient of the step tells whether any does. Most steps find
     // none, and their whole test is a multiplication and a minimum a vector.
     __m512i rest = _mm512_set1_epi32(static_cast<int>(walk.rest));
-    for (; divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
-        const std::uint32_t bound = divisors.bound[group_of(slot)];
-        const __m512i bounds = _mm512_set1_epi32(static_cast<int>(bound));
-        __m512i least = _mm512_mullo_epi32(rest, _mm512_load_si512(&divisors.inverse[slot]));
+    const GroupConstants* group = &divisors.groups[group_of(slot)];
+    for (const std::uint32_t* inverse = &divisors.inverse[slot]; group->square <= walk.rest;
+         group += STEP / GROUP_SLOTS, inverse += STEP) {
+        const __m512i bound = _mm512_set1_epi32(static_cast<int>(group->bound));
+        __m512i least = _mm512_mullo_epi32(rest, _mm512_load_si512(inverse));
         for (std::size_t vector = 1; vector < STEP / LANES; ++vector) {
-            least = _mm512_min_epu32(
-                least, _mm512_mullo_epi32(
-                           rest, _mm512_load_si512(&divisors.inverse[slot + vector * LANES])));
+            least = least_of(least,
+                             _mm512_mullo_epi32(rest, _mm512_load_si512(inverse + vector * LANES)));
         }
-        if (_mm512_cmple_epu32_mask(least, bounds) != 0) [[unlikely]] {
+        if (_mm512_cmple_epu32_mask(least, bound) != 0) [[unlikely]] {
             // Tested again into one mask: a loop over the hits alone, with no branch on which of
             // the vectors holds them. The table is read again through a pointer the compiler
             // cannot see through, or it would keep the step's loaded vectors for this test in
-            // registers of their own, and load them apart from the multiplications.
+            // registers of their own, and load them apart from the multiplications; and the
+            // scalar bound with it, or the broadcast above would take three instructions.
             const DivisorTable* again = &divisors;
             __asm__("" : "+r"(again));
+            slot = static_cast<std::size_t>(inverse - &divisors.inverse[0]);
             std::uint64_t hits = 0;
             for (std::size_t vector = 0; vector < STEP / LANES; ++vector) {
-                hits |= std::uint64_t{vector_hits(*again, slot + vector * LANES, rest, bounds)}
+                hits |= std::uint64_t{vector_hits(*again, slot + vector * LANES, rest, bound)}
                         << (vector * LANES);
             }
-            divide_out_hits(walk, primes, divisors, slot, hits, bound);
+            divide_out_hits(walk, primes, divisors, slot, hits,
+                            again->groups[group_of(slot)].bound);
             rest = _mm512_set1_epi32(static_cast<int>(walk.rest));
         }
     }

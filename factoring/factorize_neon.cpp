@@ -46,7 +46,8 @@ std::int32_t factorize_neon(ConstSlots primes, const DivisorTable& divisors, Slo
     // Steps past the terminator read the padding, which never divides.
     std::size_t slot = 1;
     // The first steps: each prime against its own limit.
-    for (; slot < BOUNDED_FROM && divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
+    for (; slot < BOUNDED_FROM && divisors.groups[group_of(slot)].square <= walk.rest;
+         slot += STEP) {
         const uint32x4_t rest = vdupq_n_u32(walk.rest);
         Hits hits;
         uint32x4_t any = vdupq_n_u32(0);
@@ -60,11 +61,14 @@ std::int32_t factorize_neon(ConstSlots primes, const DivisorTable& divisors, Slo
             divide_out_hits(walk, primes, divisors, slot, hit_mask(hits));
         }
     }
+    if (slot < BOUNDED_FROM) {
+        return finish_walk(walk);
+    }
     // The rest: a prime of the step divides the rest exactly when its quotient is at most the
     // step's bound, so the least quotient of the step tells whether any does.
     uint32x4_t rest = vdupq_n_u32(walk.rest);
-    for (; divisors.square[group_of(slot)] <= walk.rest; slot += STEP) {
-        const std::uint32_t bound = divisors.bound[group_of(slot)];
+    for (; divisors.groups[group_of(slot)].square <= walk.rest; slot += STEP) {
+        const std::uint32_t bound = divisors.groups[group_of(slot)].bound;
         uint32x4_t least = vmulq_u32(rest, vld1q_u32(&divisors.inverse[slot]));
         for (std::size_t vector = 1; vector < VECTORS; ++vector) {
             least = vminq_u32(least,

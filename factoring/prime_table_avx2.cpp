@@ -20,6 +20,7 @@ __attribute__((target("avx2"))) std::uint32_t lane_mask(__m256i lanes) {
 // the primes up to the square root of its largest.
 __attribute__((target("avx2"))) void build_prime_table_avx2(Slots primes, DivisorTable& divisors) {
     std::size_t next_slot = start_wheel_table(primes, divisors);
+    std::size_t end = SLOT_OF_7;
     const __m256i wheel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(WHEEL.data()));
     const __m256i bound = _mm256_set1_epi32(static_cast<int>(CANDIDATE_BOUND));
     for (std::int32_t first = WHEEL_SPAN; next_slot < TABLE_SLOTS; first += 2 * WHEEL_SPAN) {
@@ -28,7 +29,8 @@ __attribute__((target("avx2"))) void build_prime_table_avx2(Slots primes, Diviso
         const auto largest = static_cast<std::uint32_t>(first + 2 * WHEEL_SPAN - 1);
         __m256i low_composite = _mm256_setzero_si256();
         __m256i high_composite = _mm256_setzero_si256();
-        for (std::size_t slot = SLOT_OF_7; tries_slot(primes, slot, largest); ++slot) {
+        end = trial_end(primes, end, largest);
+        for (std::size_t slot = SLOT_OF_7; slot < end; ++slot) {
             const __m256i inverse = _mm256_set1_epi32(static_cast<int>(divisors.inverse[slot]));
             low_composite = _mm256_or_si256(low_composite, divides_lanes(low, inverse, bound));
             high_composite = _mm256_or_si256(high_composite, divides_lanes(high, inverse, bound));

@@ -50,6 +50,7 @@ std::size_t store_two_spans(Slots primes, DivisorTable& divisors, std::size_t ne
 __attribute__((target("avx512f"))) void build_prime_table_avx512(Slots primes,
                                                                  DivisorTable& divisors) {
     std::size_t next_slot = start_wheel_table(primes, divisors);
+    std::size_t end = SLOT_OF_7;
     const __m512i offsets = _mm512_loadu_si512(TWO_SPANS.data());
     const __m512i bound = _mm512_set1_epi32(static_cast<int>(CANDIDATE_BOUND));
     for (std::int32_t first = WHEEL_SPAN; next_slot < TABLE_SLOTS; first += BLOCK) {
@@ -63,7 +64,8 @@ __attribute__((target("avx512f"))) void build_prime_table_avx512(Slots primes,
             prime[vector] = ALL_LANES;
         }
         const auto largest = static_cast<std::uint32_t>(first + BLOCK - 1);
-        for (std::size_t slot = SLOT_OF_7; tries_slot(primes, slot, largest); ++slot) {
+        end = trial_end(primes, end, largest);
+        for (std::size_t slot = SLOT_OF_7; slot < end; ++slot) {
             const __m512i inverse = _mm512_set1_epi32(static_cast<int>(divisors.inverse[slot]));
             for (std::size_t vector = 0; vector < VECTORS; ++vector) {
                 prime[vector] = keep_misses(prime[vector], candidates[vector], inverse, bound);

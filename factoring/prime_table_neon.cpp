@@ -28,6 +28,7 @@ std::uint32_t span_mask(uint32x4_t low, uint32x4_t high) {
 // again that it is composite.
 void build_prime_table_neon(Slots primes, DivisorTable& divisors) {
     std::size_t next_slot = start_wheel_table(primes, divisors);
+    std::size_t end = SLOT_OF_7;
     const auto* wheel = reinterpret_cast<const std::uint32_t*>(WHEEL.data());
     const Lanes offsets = {vld1q_u32(wheel), vld1q_u32(wheel + 4),
                            vaddq_u32(vld1q_u32(wheel), vdupq_n_u32(WHEEL_SPAN)),
@@ -42,7 +43,8 @@ void build_prime_table_neon(Slots primes, DivisorTable& divisors) {
             composite[vector] = vdupq_n_u32(0);
         }
         const auto largest = static_cast<std::uint32_t>(first + 2 * WHEEL_SPAN - 1);
-        for (std::size_t slot = SLOT_OF_7; tries_slot(primes, slot, largest); ++slot) {
+        end = trial_end(primes, end, largest);
+        for (std::size_t slot = SLOT_OF_7; slot < end; ++slot) {
             const uint32x4_t inverse = vld1q_dup_u32(&divisors.inverse[slot]);
             for (std::size_t vector = 0; vector < VECTORS; ++vector) {
                 composite[vector] =

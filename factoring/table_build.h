@@ -31,8 +31,8 @@ static inline void store_prime(Slots primes, DivisorTable& divisors, std::size_t
         divisors.limit[slot] = ALL_ONES / p;
     }
     if ((slot - 1) % GROUP_SLOTS == 0) {
-        divisors.square[group_of(slot)] = p * p;
-        divisors.bound[group_of(slot)] = step_bound(p);
+        divisors.groups[group_of(slot)].square = p * p;
+        divisors.groups[group_of(slot)].bound = step_bound(p);
     }
 }
 
@@ -53,8 +53,8 @@ static inline void clear_constants_from(DivisorTable& divisors, std::size_t slot
     }
     for (std::size_t group = slot == 0 ? 0 : group_of(slot + GROUP_SLOTS - 1);
          group < DIVISOR_GROUPS; ++group) {
-        divisors.square[group] = ALL_ONES;
-        divisors.bound[group] = 0;
+        divisors.groups[group].square = ALL_ONES;
+        divisors.groups[group].bound = 0;
     }
 }
 
@@ -65,11 +65,16 @@ static inline void finish_table(Slots primes, DivisorTable& divisors) {
     clear_constants_from(divisors, TABLE_SLOTS - 1);
 }
 
-// Whether the trial of a candidate up to largest goes on to the prime of slot: the slots read
-// hold primes already found, as a prime above the root of largest is stored before it is needed.
-static inline bool tries_slot(ConstSlots primes, std::size_t slot, std::uint32_t largest) {
-    const auto p = static_cast<std::uint32_t>(primes[slot]);
-    return p * p <= largest;
+// The end of the trial of the candidates up to largest, from end, that of a trial up to a
+// smaller largest, on: the first slot whose prime's square is above largest. The slots read hold
+// primes already found, as a prime above the root of largest is stored before it is needed.
+static inline std::size_t trial_end(ConstSlots primes, std::size_t end, std::uint32_t largest) {
+    for (;; ++end) {
+        const auto p = static_cast<std::uint32_t>(primes[end]);
+        if (p * p > largest) {
+            return end;
+        }
+    }
 }
 
 }  // namespace factoring

@@ -29,8 +29,7 @@ Built built_table(Path path) {
     built.primes.fill(-1);
     built.divisors.inverse.values.fill(0xdeadbeef);
     built.divisors.limit.values.fill(0xdeadbeef);
-    built.divisors.square.fill(0xdeadbeef);
-    built.divisors.bound.fill(0xdeadbeef);
+    built.divisors.groups.fill({0xdeadbeef, 0xdeadbeef});
     factoring::build_prime_table(path, built.primes, built.divisors);
     return built;
 }
@@ -78,8 +77,8 @@ TEST_P(PrimeTable, DivisorConstantsOfEveryOddPrime) {
     }
     for (std::size_t group = 0; 1 + group * GROUP_SLOTS < TABLE_SLOTS - 1; ++group) {
         const auto p = static_cast<std::uint64_t>(built.primes[1 + group * GROUP_SLOTS]);
-        ASSERT_EQ(built.divisors.square[group], p * p) << "group " << group;
-        ASSERT_EQ(built.divisors.bound[group], 2147483647U / p) << "group " << group;
+        ASSERT_EQ(built.divisors.groups[group].square, p * p) << "group " << group;
+        ASSERT_EQ(built.divisors.groups[group].bound, 2147483647U / p) << "group " << group;
     }
 }
 
@@ -93,7 +92,8 @@ TEST_P(PrimeTable, TerminatorAndPaddingStopEveryWalk) {
     }
     for (std::size_t group = factoring::group_of(TABLE_SLOTS - 1 + GROUP_SLOTS - 1);
          group < factoring::DIVISOR_GROUPS; ++group) {
-        EXPECT_EQ(built.divisors.square[group], std::numeric_limits<std::uint32_t>::max()) << group;
+        EXPECT_EQ(built.divisors.groups[group].square, std::numeric_limits<std::uint32_t>::max())
+            << group;
     }
 }
 
@@ -111,7 +111,7 @@ TEST_P(PrimeTable, OneBoundServesEveryBoundedStep) {
         const auto first = static_cast<std::uint32_t>(built.primes[slot]);
         const auto last =
             static_cast<std::uint32_t>(built.primes[std::min(slot + step, TABLE_SLOTS - 1) - 1]);
-        const std::uint32_t bound = built.divisors.bound[factoring::group_of(slot)];
+        const std::uint32_t bound = built.divisors.groups[factoring::group_of(slot)].bound;
         ASSERT_GE(bound, 2147483647U / first)
             << "slot " << slot << ": a multiple of " << first << " below 2^31 would fail the bound";
         ASSERT_LE(bound, 0xffffffffU / last)
@@ -127,7 +127,7 @@ TEST_P(PrimeTable, StepBoundsTellTheLargestMultiplesOfTheirPrimes) {
     const Built built = PrimeTable::built();
     const std::size_t step = factoring::step_of(path);
     for (std::size_t slot = factoring::bounded_from(path); slot < TABLE_SLOTS - 1; slot += step) {
-        const std::uint32_t bound = built.divisors.bound[factoring::group_of(slot)];
+        const std::uint32_t bound = built.divisors.groups[factoring::group_of(slot)].bound;
         for (const std::size_t each : {slot, std::min(slot + step, TABLE_SLOTS - 1) - 1}) {
             const auto p = static_cast<std::uint32_t>(built.primes[each]);
             const std::uint32_t multiple = 2147483647U / p * p;

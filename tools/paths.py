@@ -109,17 +109,17 @@ def valgrind_lacks(needs, table=TABLE):
 
 
 def disassembly(architecture, table=TABLE):
-    """The paths built for architecture whose walk a build for it counts in its disassembly: the
-    paths that callgrind cannot count, each in the build for callgrind's architecture where it
-    is built there, else in the build for its first architecture."""
+    """The paths built for architecture whose walk a build for it counts in its disassembly, as
+    callgrind counts no walk of that build: in a build for callgrind's architecture, the paths
+    that need a flag valgrind's CPU lacks; in a build for any other, every path built there but
+    the portable one, whose walk callgrind counts in its own architecture's build."""
     architecture = table_architecture(architecture, table)
     counted, _lacks = callgrind(table)
     names = []
     for name, architectures, needs, _step in path_rows(table):
-        built_there = architectures == ["any"] or counted in architectures
-        if built_there and not valgrind_lacks(needs, table):
+        if architectures == ["any"] or architecture not in architectures:
             continue
-        if (counted if built_there else architectures[0]) == architecture:
+        if architecture != counted or valgrind_lacks(needs, table):
             names.append(name)
     return names
 

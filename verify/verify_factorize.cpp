@@ -221,10 +221,11 @@ std::string table_difference(const Tables& tables, std::span<const std::uint32_t
         const std::uint64_t p = first + 1 < TABLE_SLOTS ? small_primes[first] : 0;
         const std::uint64_t square = p != 0 ? p * p : ALL_ONES;
         const std::uint64_t bound = p != 0 ? 2147483647U / p : 0;
-        if (divisors.square[group] != square || divisors.bound[group] != bound) {
+        if (divisors.groups[group].square != square || divisors.groups[group].bound != bound) {
             return "group " + std::to_string(group) + " holds " +
-                   group_text(divisors.square[group], divisors.bound[group]) + "; expected " +
-                   group_text(square, bound) + (p != 0 ? "" : " (ending every walk)");
+                   group_text(divisors.groups[group].square, divisors.groups[group].bound) +
+                   "; expected " + group_text(square, bound) +
+                   (p != 0 ? "" : " (ending every walk)");
         }
     }
     return "";

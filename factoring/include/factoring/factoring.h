@@ -66,11 +66,14 @@ static_assert((DivisorColumn<1>::LEAD + 1) * sizeof(std::uint32_t) == DIVISOR_AL
 // meets the bound's condition (walk_plan.h). Past the last prime, the inverse 2^32 - 1 makes
 // m * inverse == 2^32 - m, above every bound, and the square 2^32 - 1 ends every walk. Slot 0
 // (the prime 2) takes no part in the test.
+struct GroupConstants {
+    std::uint32_t square;  // of the group's first prime
+    std::uint32_t bound;   // floor((2^31 - 1) / that prime)
+};
 struct DivisorTable {
     DivisorColumn<DIVISOR_SLOTS> inverse;  // p * inverse == 1 (mod 2^32), slot by slot
     DivisorColumn<LIMIT_SLOTS> limit;      // floor((2^32 - 1) / p), for the first slots only
-    std::array<std::uint32_t, DIVISOR_GROUPS> square;  // of each group's first prime
-    std::array<std::uint32_t, DIVISOR_GROUPS> bound;   // floor((2^31 - 1) / that prime)
+    std::array<GroupConstants, DIVISOR_GROUPS> groups;  // side by side, as a step reads both
 };
 
 // A walk reads the whole table but the unused values, and nothing else of it but the primes it
