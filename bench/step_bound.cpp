@@ -5,12 +5,20 @@
 
 #include <immintrin.h>
 
+#include <bit>
+
 #include "divisibility_avx512.h"
 
 namespace bench {
 
 namespace {
 constexpr std::size_t PRIMES = factoring::TABLE_SLOTS - 2;  // slots 1 to 4791
+
+// Out of line, so that the step's test stays a branch, as the walk's, and is not made a
+// conditional move.
+[[gnu::noinline, gnu::cold]] std::uint32_t hits_of(unsigned mask) {
+    return static_cast<std::uint32_t>(std::popcount(mask));
+}
 }  // namespace
 
 __attribute__((target("avx2"))) std::uint32_t bound_steps_avx2(
@@ -28,8 +36,9 @@ __attribute__((target("avx2"))) std::uint32_t bound_steps_avx2(
                 least, _mm256_mullo_epi32(rests, _mm256_load_si256(inverse + vector)));
         }
         const __m256i hit = _mm256_cmpeq_epi32(_mm256_min_epu32(least, bounds), least);
-        if (_mm256_testz_si256(hit, hit) == 0) {
-            ++hits;
+        const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(hit));
+        if (mask != 0) [[unlikely]] {
+            hits += hits_of(static_cast<unsigned>(mask));
         }
     }
     return hits;
@@ -49,8 +58,9 @@ __attribute__((target("avx512f"))) std::uint32_t bound_steps_avx512(
                 least, _mm512_mullo_epi32(
                            rests, _mm512_load_si512(&divisors.inverse[slot + vector * LANES])));
         }
-        if (_mm512_cmple_epu32_mask(least, bounds) != 0) {
-            ++hits;
+        const __mmask16 mask = _mm512_cmple_epu32_mask(least, bounds);
+        if (mask != 0) [[unlikely]] {
+            hits += hits_of(mask);
         }
     }
     return hits;
