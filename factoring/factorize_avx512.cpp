@@ -55,11 +55,16 @@ __attribute__((target("avx512f"))) inline void test_exact_step(Walk& walk, Const
         // The one vector's misses are its hits' complement: nothing to test again.
         divide_out_hits(walk, primes, divisors, slot, static_cast<__mmask16>(~misses));
     } else if (misses != ALL_LANES) [[unlikely]] {
+        // Tested again into one mask, through a pointer the compiler cannot see through, or it
+        // would keep the step's eight loaded vectors for this test, and 32-bit x86, with eight
+        // vector registers, would keep one of them on its stack.
+        const DivisorTable* again = &divisors;
+        __asm__("" : "+r"(again));
         std::uint64_t hits = 0;
         for (std::size_t vector = 0; vector < VECTORS; ++vector) {
             const std::size_t first = slot + vector * LANES;
-            hits |= std::uint64_t{divides_mask(rest, _mm512_load_si512(&divisors.inverse[first]),
-                                               _mm512_load_si512(&divisors.limit[first]))}
+            hits |= std::uint64_t{divides_mask(rest, _mm512_load_si512(&again->inverse[first]),
+                                               _mm512_load_si512(&again->limit[first]))}
                     << (vector * LANES);
         }
         divide_out_hits(walk, primes, divisors, slot, hits);
