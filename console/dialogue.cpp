@@ -92,7 +92,8 @@ void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlo
 
 Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                      factoring::Slots factors, factoring::Slots exponents,
-                     const ReadInput& read_input, const WriteOutput& write_output) {
+                     const ReadInput& read_input, const WriteOutput& write_output,
+                     [[maybe_unused]] const AnswerOptions& answers) {
     std::array<char, BUFFER_BYTES> output_bytes;
     InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
