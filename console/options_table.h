@@ -14,7 +14,9 @@ namespace console {
 enum class Request { dialogue, help, version };
 
 // The options that change how the answers are written, each false unless given.
-struct AnswerOptions {};
+struct AnswerOptions {
+    bool quiet = false;  // --quiet
+};
 
 // Each name the program takes: the text it asks for, or else the answer option it sets.
 struct OptionName {
@@ -24,11 +26,13 @@ struct OptionName {
     bool AnswerOptions::*answer;
 };
 
-inline constexpr std::array<OptionName, 4> OPTION_NAMES{{
+inline constexpr std::array<OptionName, 6> OPTION_NAMES{{
     {"--help", false, Request::help, nullptr},
     {"-h", false, Request::help, nullptr},
     {"/?", true, Request::help, nullptr},
     {"--version", false, Request::version, nullptr},
+    {"--quiet", false, Request::dialogue, &AnswerOptions::quiet},
+    {"-q", false, Request::dialogue, &AnswerOptions::quiet},
 }};
 
 }  // namespace console
@@ -37,7 +41,7 @@ namespace console::texts {
 
 // The text of --help.
 inline constexpr auto USAGE = format<0>(
-    "Usage: prime-factors [-h | --help | --version]\n"
+    "Usage: prime-factors [-q | --quiet] [-h | --help | --version]\n"
     "\n"
     "Reads natural numbers from standard input, one at a time, and answers each\n"
     "with its prime factorization as a product of prime powers, such as\n"
@@ -52,8 +56,9 @@ inline constexpr auto USAGE = format<0>(
     "it, works too.\n"
     "\n"
     "Options:\n"
-    "  -h, --help   show this text and exit (also /? on Windows)\n"
-    "  --version    show the version and exit\n"
+    "  -h, --help    show this text and exit (also /? on Windows)\n"
+    "  --version     show the version and exit\n"
+    "  -q, --quiet   write the answers only: no banner, prompt or empty line\n"
     "Any other argument is ignored.\n"
     "\n"
     "Exit status: 0 after 0 or at the end of the input; 1 if standard input\n"
