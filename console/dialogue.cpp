@@ -63,17 +63,23 @@ static_assert(ANSWER_BYTES <= BUFFER_BYTES && texts::BANNER.most_bytes <= BUFFER
               "each reservation must fit the output buffer");
 
 // Writes the answer to number, whose factorization is the count pairs of factors and
-// exponents, and the prompt after it, in one reservation.
+// exponents, and the prompt after it unless QUIET (--quiet), in one reservation.
+template <bool QUIET>
 void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {
     const auto pairs = static_cast<std::size_t>(count);
     assert(pairs >= 1 && pairs <= MOST_PAIRS);
-    static_assert(texts::PRIME_ANSWER.piece(0).empty() && texts::PRODUCT.piece(0).empty(),
+    static_assert(texts::PRIME_ANSWER.piece(0).empty() && texts::PRIME.piece(0).empty() &&
+                      texts::PRODUCT.piece(0).empty(),
                   "an answer must start with its number, whose copy then lands in the room of "
                   "the first value");
     char* cursor = append_number(reserve(out, ANSWER_BYTES), number.value, number.digits);
     if (count < 2 && exponents[0] < 2) {
-        commit(out, append_after_first<texts::PRIME_ANSWER>(cursor));
+        if constexpr (QUIET) {
+            commit(out, append_after_first<texts::PRIME>(cursor));
+        } else {
+            commit(out, append_after_first<texts::PRIME_ANSWER>(cursor));
+        }
         return;
     }
     cursor = append_after_first<texts::PRODUCT>(cursor);
@@ -82,17 +88,24 @@ void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlo
         cursor = exponents[i] > 1 ? append<texts::POWER_TERM>(cursor, {factors[i], exponents[i]})
                                   : append<texts::TERM>(cursor, {factors[i]});
     }
-    cursor = exponents[last] > 1
-                 ? append<texts::LAST_POWER_ANSWER>(cursor, {factors[last], exponents[last]})
-                 : append<texts::LAST_ANSWER>(cursor, {factors[last]});
+    if constexpr (QUIET) {
+        cursor = exponents[last] > 1
+                     ? append<texts::LAST_POWER_TERM>(cursor, {factors[last], exponents[last]})
+                     : append<texts::LAST_TERM>(cursor, {factors[last]});
+    } else {
+        cursor = exponents[last] > 1
+                     ? append<texts::LAST_POWER_ANSWER>(cursor, {factors[last], exponents[last]})
+                     : append<texts::LAST_ANSWER>(cursor, {factors[last]});
+    }
     commit(out, cursor);
 }
 
-}  // namespace
-
-Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
-                     factoring::Slots factors, factoring::Slots exponents,
-                     const ReadInput& read_input, const WriteOutput& write_output) {
+// The dialogue, with the banner and the prompts unless QUIET (--quiet): a template argument,
+// so that the loop without it is the same code as before the option was.
+template <bool QUIET>
+Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
+                 factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
+                 const WriteOutput& write_output) {
     std::array<char, BUFFER_BYTES> output_bytes;
     InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
@@ -101,15 +114,17 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
     constexpr auto flush_output = [](void* output) { flush(*static_cast<OutputBuffer*>(output)); };
     InputBuffer in{input_bytes, read_input, {flush_output, &out}};
 
-    put<texts::BANNER>(out);
-    put<texts::RANGE>(out, {LARGEST});
+    if constexpr (!QUIET) {
+        put<texts::BANNER>(out);
+        put<texts::RANGE>(out, {LARGEST});
+    }
     Outcome outcome = Outcome::finished;
     while (!out.failed) {
         const NumberRead next = read_number(in);
         if (next.reading == Reading::number && next.value > 1) [[likely]] {
             const std::int32_t count =
                 factoring::factorize(primes, divisors, factors, exponents, next.value);
-            put_answer(out, next, factors, exponents, count);
+            put_answer<QUIET>(out, next, factors, exponents, count);
             continue;
         }
         if (next.reading == Reading::number && next.value == 0) {
@@ -127,6 +142,17 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
     }
     flush(out);
     return out.failed ? Outcome::write_failed : outcome;
+}
+
+}  // namespace
+
+Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
+                     factoring::Slots factors, factoring::Slots exponents,
+                     const ReadInput& read_input, const WriteOutput& write_output,
+                     const AnswerOptions& answers) {
+    return answers.quiet
+               ? converse<true>(primes, divisors, factors, exponents, read_input, write_output)
+               : converse<false>(primes, divisors, factors, exponents, read_input, write_output);
 }
 
 }  // namespace console

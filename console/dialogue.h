@@ -3,6 +3,7 @@
 
 #include "factoring/factoring.h"
 #include "number_reader.h"
+#include "options_table.h"
 #include "output_buffer.h"
 
 namespace console {
@@ -16,8 +17,10 @@ enum class Outcome {
 // Writes the banner, then answers every number read until 0, the end of input or a failure.
 // primes and divisors must hold the built table; factors and exponents are scratch lists.
 // Everything written is handed to write_output before each call of read_input and at the end.
+// answers are the options given that change how the answers are written.
 Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                      factoring::Slots factors, factoring::Slots exponents,
-                     const ReadInput& read_input, const WriteOutput& write_output);
+                     const ReadInput& read_input, const WriteOutput& write_output,
+                     const AnswerOptions& answers = {});
 
 }  // namespace console

@@ -57,20 +57,20 @@ int main(int argc, char** argv) {
         return false;
     };
 
-    const console::Request request =
-        console::requested({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+    const console::Options options =
+        console::parsed({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
     console::Outcome outcome = console::Outcome::finished;
-    if (request == console::Request::dialogue) {
+    if (options.request == console::Request::dialogue) {
         // Filled before they are read: no need to clear them first.
         std::array<std::int32_t, factoring::TABLE_SLOTS> primes;
         std::array<std::int32_t, factoring::TABLE_SLOTS> factors;
         std::array<std::int32_t, factoring::TABLE_SLOTS> exponents;
         factoring::DivisorTable divisors;
         factoring::build_prime_table(primes, divisors);
-        outcome =
-            console::run_dialogue(primes, divisors, factors, exponents, read_input, write_output);
+        outcome = console::run_dialogue(primes, divisors, factors, exponents, read_input,
+                                        write_output, options.answers);
     } else {
-        outcome = write_text(request, write_output);
+        outcome = write_text(options.request, write_output);
     }
 
     // Closing reports what a file system may only report then.

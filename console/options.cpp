@@ -1,22 +1,26 @@
 #include "options.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform.h"
 
 namespace console {
 
-Request requested(std::span<char* const> arguments) {
+Options parsed(std::span<char* const> arguments) {
+    Options options;
     for (const std::string_view argument : arguments) {
-        if (argument == "--help" || argument == "-h" ||
-            (SLASH_QUESTION_ASKS_FOR_HELP && argument == "/?")) {
-            return Request::help;
+        const auto* option = std::ranges::find(OPTION_NAMES, argument, &OptionName::name);
+        if (option == OPTION_NAMES.end() || (option->windows_only && !WINDOWS)) {
+            continue;  // an argument the program ignores
         }
-        if (argument == "--version") {
-            return Request::version;
+        if (option->answer != nullptr) {
+            options.answers.*(option->answer) = true;
+        } else if (options.request == Request::dialogue) {
+            options.request = option->request;
         }
     }
-    return Request::dialogue;
+    return options;
 }
 
 }  // namespace console

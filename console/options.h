@@ -1,17 +1,19 @@
-// The command line: --help and --version; every other argument is ignored.
+// The command line: the options of options_table.h, made of their one definition in
+// docs/behaviour.json; every other argument is ignored.
 #pragma once
 
 #include <span>
 
+#include "options_table.h"
+
 namespace console {
 
-enum class Request {
-    dialogue,  // no option: the program's usual run
-    help,      // --help, -h, and /? on Windows
-    version,   // --version
+struct Options {
+    Request request = Request::dialogue;  // the first among the arguments that asks for a text
+    AnswerOptions answers;                // those that change how the answers are written
 };
 
-// The first of the options among arguments (the program's name excluded) decides.
-Request requested(std::span<char* const> arguments);
+// The options among arguments (the program's name excluded).
+Options parsed(std::span<char* const> arguments);
 
 }  // namespace console

@@ -1,6 +1,7 @@
 // The conventions of the platform the program is built for, gathered here: how written lines
-// end, whether a Ctrl-Z ends the input, and whether /? asks for help. The system calls that
-// differ by platform are in standard_streams.cpp.
+// end and whether a Ctrl-Z ends the input. The names of options that the Windows program alone
+// takes, such as /?, are in options_table.h; the system calls that differ by platform are in
+// standard_streams.cpp.
 #pragma once
 
 #include <string_view>
@@ -18,8 +19,5 @@ inline constexpr std::string_view LINE_END = WINDOWS ? "\r\n" : "\n";
 
 // Windows' text-mode convention: a Ctrl-Z character ends the input.
 inline constexpr bool CTRL_Z_ENDS_INPUT = WINDOWS;
-
-// Windows' programs take the argument /? as a request for their help.
-inline constexpr bool SLASH_QUESTION_ASKS_FOR_HELP = WINDOWS;
 
 }  // namespace console

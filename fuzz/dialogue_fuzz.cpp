@@ -1,5 +1,6 @@
 // libFuzzer target: the whole dialogue in-process on arbitrary input bytes, three times, with
-// reads of different sizes. It aborts unless the three outputs are the same byte for byte and
+// reads of different sizes, and once more with --quiet. It aborts unless the three outputs are
+// the same byte for byte, the one of --quiet is theirs without the banner and the prompts, and
 // the output answers, in order and rightly, exactly the tokens an independent model of the
 // reading finds in the input.
 #include <algorithm>
@@ -238,8 +239,9 @@ void check_output(std::string_view characters, std::string_view output) {
 }
 
 // The output of the dialogue on input, read in reads of the sizes read_size gives in turn,
-// each also at most what the buffer takes and what is left.
-std::string dialogue_output(std::string_view input, const std::function<std::size_t()>& read_size) {
+// each also at most what the buffer takes and what is left, with the answer options given.
+std::string dialogue_output(std::string_view input, const std::function<std::size_t()>& read_size,
+                            const console::AnswerOptions& answers = {}) {
     const testing_support::BuiltTable& table = testing_support::built_table();
     Slots factors{};
     Slots exponents{};
@@ -258,7 +260,8 @@ std::string dialogue_output(std::string_view input, const std::function<std::siz
         return true;
     };
     if (console::Outcome::finished != console::run_dialogue(table.primes, table.divisors, factors,
-                                                            exponents, read_input, write_output)) {
+                                                            exponents, read_input, write_output,
+                                                            answers)) {
         fail("a source and a sink that never fail, and a failure reported", "");
     }
     return output;
@@ -293,6 +296,16 @@ struct Run {
     std::string output;
 };
 
+// An output without its banner and its prompts: what --quiet writes for the same input.
+std::string answers_alone(std::string_view output) {
+    std::string alone(output.substr(std::min(BANNER.size(), output.size())));
+    for (std::size_t at = alone.find(PROMPT); at != std::string::npos;
+         at = alone.find(PROMPT, at)) {
+        alone.erase(at, PROMPT.size());
+    }
+    return alone;
+}
+
 // Whether the two outputs differ; if so, says so with the first offset where they do.
 bool report_difference(const Run& a, const Run& b) {
     const auto [at_a, at_b] =
@@ -325,8 +338,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     dialogue_output(input, [] { return std::numeric_limits<std::size_t>::max(); })};
     const Run bytes{"1-byte reads", dialogue_output(input, [] { return std::size_t{1}; })};
     const Run split{"split reads", dialogue_output(input, SplitReads(input))};
+    const Run quiet{"split reads with --quiet",
+                    dialogue_output(input, SplitReads(input), {.quiet = true})};
+    const Run alone{"a single read without the banner and the prompts",
+                    answers_alone(whole.output)};
     const bool bytes_differ = report_difference(whole, bytes);
-    if (report_difference(whole, split) || bytes_differ) {
+    const bool quiet_differs = report_difference(alone, quiet);
+    if (report_difference(whole, split) || bytes_differ || quiet_differs) {
         std::abort();
     }
     check_output(input_model::characters_of(input), whole.output);

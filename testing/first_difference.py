@@ -21,9 +21,10 @@ LONGEST_TEXT = 4096  # more than any program text, to find one that starts befor
 
 def _pattern(template):
     """A regular expression of bytes for a text, each %d or %s in it any number or any text of a
-    line, each newline LF or CR LF (as the Windows program writes it)."""
+    line, each newline LF or CR LF (as the Windows program writes it). A text of whole lines
+    starts a line: so the version's "prime-factors %s" is not found inside the usage line."""
     pieces = re.split(r"(%[ds])", template)
-    parts = []
+    parts = [rb"(?<![^\n])"] if template.endswith("\n") else []
     for piece in pieces:
         if piece == "%d":
             parts.append(rb"-?\d+")
@@ -38,7 +39,8 @@ _PATTERNS = {name: _pattern(template) for name, template in program_texts.templa
 
 
 def text_at(data, at):
-    """The name of the longest program text found in data that holds the byte at, or None."""
+    """(the name of the longest program text found in data that holds the byte at, the number of
+    that byte's line in the text, from 1), or None."""
     start = max(at - LONGEST_TEXT, 0)
     window = data[start:at + LONGEST_TEXT]
     found = None
@@ -46,8 +48,9 @@ def text_at(data, at):
         for match in pattern.finditer(window):
             if match.start() + start <= at < match.end() + start and (
                     found is None or match.end() - match.start() > found[1]):
-                found = (name, match.end() - match.start())
-    return found and found[0]
+                found = (name, match.end() - match.start(),
+                         window.count(b"\n", match.start(), at - start) + 1)
+    return found and (found[0], found[2])
 
 
 def first_difference(expected, got):
@@ -63,12 +66,15 @@ def _side(data, at, start):
         shown = f"{data[start:]!r} and then the end"
     else:
         shown = repr(data[start:at + AFTER]) + ("..." if at + AFTER < len(data) else "")
-    name = text_at(data, at) if at < len(data) else None
-    if name is None:
+    found = text_at(data, at) if at < len(data) else None
+    if found is None:
         return shown + " (no program text there)"
+    name, line = found
     template = program_texts.templates()[name]
-    return shown + f" (in the program text {name}" + (
-        f", {template!r})" if len(template) <= AFTER else ")")
+    if len(template) <= AFTER:
+        return shown + f" (in the program text {name}, {template!r})"
+    return shown + (f" (in the program text {name}, its line {line}: "
+                    f"{template.split(chr(10))[line - 1]!r})")
 
 
 def report(expected, got):

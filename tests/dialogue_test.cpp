@@ -1,5 +1,5 @@
-// The dialogue in-process: reads split at any byte, the flush before each read, and a sink
-// that fails.
+// The dialogue in-process: reads split at any byte, the flush before each read, a sink that
+// fails, and the answers alone of --quiet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "answer.h"
@@ -314,6 +315,51 @@ TEST(Dialogue, AReadErrorKeepsEarlierAnswersAndIsReported) {
     }
     EXPECT_EQ(converse("6 7", 4096).outcome, console::Outcome::finished);
     EXPECT_EQ(converse("0", 4096, std::string::npos, true).outcome, console::Outcome::finished);
+}
+
+// --quiet: the answers alone, the banner and the prompts left out, at every read size and
+// through the buffer many times over; a failed write or read ends the run as without it.
+TEST(Dialogue, QuietWritesTheAnswersAlone) {
+    const console::AnswerOptions quiet{.quiet = true};
+    const auto line = [](std::string_view notation) {
+        const std::string whole = answer(notation);
+        return whole.substr(0, whole.size() - PROMPT.size());
+    };
+    const std::string input = "360 7 -12 99999999999999999999 abc 12abc 446185740 1024\r\n1 0 5";
+    const std::string expected = line("360: 2^3 3^2 5") + line("7: 7") + CORRECTION + TOO_LARGE +
+                                 CORRECTION + line("12: 2^2 3") + CORRECTION +
+                                 line("446185740: 2^2 3 5 7 11 13 17 19 23") + line("1024: 2^10") +
+                                 CORRECTION;
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, input.size()}) {
+        const Transcript result = converse(input, chunk, std::string::npos, false, quiet);
+        EXPECT_EQ(result.outcome, console::Outcome::finished) << "chunk " << chunk;
+        EXPECT_EQ(result.output, expected) << "chunk " << chunk;
+    }
+    EXPECT_EQ(converse("", 4096, std::string::npos, false, quiet).output, "");
+
+    // Many answers, the shortest and the longest: the output without --quiet, with the banner
+    // and every prompt taken out.
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += i % 2 == 0 ? "2 " : "2147483646\n";
+    }
+    std::string answers_alone = converse(many, many.size()).output.substr(BANNER.size());
+    for (std::size_t at = answers_alone.find(PROMPT); at != std::string::npos;
+         at = answers_alone.find(PROMPT, at)) {
+        answers_alone.erase(at, PROMPT.size());
+    }
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}, many.size()}) {
+        EXPECT_TRUE(same_output(converse(many, chunk, std::string::npos, false, quiet).output,
+                                answers_alone))
+            << "chunk " << chunk;
+    }
+
+    const Transcript unwritable = converse("6 7", 4096, 0, false, quiet);
+    EXPECT_EQ(unwritable.outcome, console::Outcome::write_failed);
+    const Transcript unreadable = converse("6 7", 1, std::string::npos, true, quiet);
+    EXPECT_EQ(unreadable.outcome, console::Outcome::read_failed);
+    EXPECT_EQ(unreadable.output, line("6: 2 3") + line("7: 7"));
 }
 
 }  // namespace

@@ -20,9 +20,10 @@ struct Transcript {
 
 // Runs the dialogue on input handed over at most chunk bytes per read; once the input is
 // used up, reads fail if read_fails, else they report its end. At most writable bytes can be
-// written.
+// written. answers are the options given that change how the answers are written.
 inline Transcript converse(const std::string& input, std::size_t chunk,
-                           std::size_t writable = std::string::npos, bool read_fails = false) {
+                           std::size_t writable = std::string::npos, bool read_fails = false,
+                           const console::AnswerOptions& answers = {}) {
     const BuiltTable& table = built_table();
     std::array<std::int32_t, factoring::TABLE_SLOTS> factors{};
     std::array<std::int32_t, factoring::TABLE_SLOTS> exponents{};
@@ -46,7 +47,7 @@ inline Transcript converse(const std::string& input, std::size_t chunk,
         return true;
     };
     result.outcome = console::run_dialogue(table.primes, table.divisors, factors, exponents,
-                                           read_input, write_output);
+                                           read_input, write_output, answers);
     return result;
 }
 

@@ -7,7 +7,7 @@ knows it.
 
 Usage: run_docs.py readme --root ROOT --version VERSION --built-program PATH
                           [--newline lf|crlf] -- PROGRAM [ARGS...]
-       run_docs.py man --root ROOT --version VERSION --man PAGE --groff GROFF
+       run_docs.py man --root ROOT --version VERSION --man PAGE
                        [--newline lf|crlf] -- PROGRAM [ARGS...]
        run_docs.py behaviour --root ROOT --version VERSION [--newline lf|crlf]
                              -- PROGRAM [ARGS...]
@@ -16,8 +16,10 @@ Usage: run_docs.py readme --root ROOT --version VERSION --built-program PATH
 
 behaviour runs every example of docs/behaviour.json (its "about" says what an example holds)
 for the platform of the program: each input's answer after the banner, exit 0 and nothing on
-standard error; a long token's run within MEMORY_SLACK_KIB of a short one's memory; each
-option's text on the stream it names, with its status; the arguments' examples; each exit
+standard error; a long token's run within MEMORY_SLACK_KIB of a short one's memory; the text of
+each option that writes one, by each of its names, on the stream it names, with its status; the
+examples of each option that changes how the answers are written, leaving out what it leaves
+out; the arguments' examples; each exit
 status's examples, a message on standard error among them. The README's and the man page's
 parts made of that file are checked to be as made by behaviour.py (docs.generated).
 
@@ -44,12 +46,13 @@ only for the Linux program. It also checks:
 The README's texts are compared with the program, not with the tests' copy of its texts.
 
 man runs the EXAMPLES of the man page configured from its current source (its .EX/.EE blocks,
-in the same form as the console blocks; every "$ " line must be in one), holds the man page's
-SYNOPSIS and the tags of OPTIONS, as groff renders them, together with the usage line and the
-options of --help and the README's options table, and checks the statuses of EXIT STATUS (the
-first .TP tag the status after the end of the input, the others the failures' one; every
-"status N" one the program gives) and each text quoted in \\(dq marks anywhere outside the
-.EX blocks, with the stream its sentence names, against the program, as for the README.
+in the same form as the console blocks; every "$ " line must be in one), and checks the
+statuses of EXIT STATUS (the first .TP tag the status after the end of the input, the others
+the failures' one; every "status N" one the program gives) and each text quoted in \\(dq marks
+anywhere outside the .EX blocks, with the stream its sentence names, against the program, as for
+the README. Its SYNOPSIS and OPTIONS, the README's options table and --help's usage text are
+made of the options' one definition (behaviour.py, docs.generated), so none is held against
+another here.
 
 quick-start prints the README's quick start, one command a line, for tools/fresh_machine.sh.
 
@@ -95,7 +98,6 @@ VERSION_LIKE = re.compile(r"(?<![\d.])\d+\.\d+\.\d+(?!\.?\d)")
 HISTORY_MARKER = "<!-- history -->"
 RELEASE_HEADING = re.compile(r"^## (\d+\.\d+\.\d+) \((\d{4}-\d{2}-\d{2}) [0-9:]+ UTC\)$",
                              re.MULTILINE)
-OPTION = re.compile(r"(?<![\w-])(--?[a-z][\w-]*|/\?)")
 STREAM = re.compile(r"\bon standard (output|error)\b")
 STATUS = re.compile(r"\bstatus (\d+)\b")
 COMMAND_LINE = re.compile(r"^\$ .*\bprime-factors\b", re.MULTILINE)
@@ -216,16 +218,6 @@ def section(markdown, heading):
     if match is None:
         raise SystemExit(f"FAIL the README has no section {heading!r}")
     return match.group(2)
-
-
-def table_rows(text):
-    """The cells of each row of the first table in the text, after its header and rule."""
-    rows = [line for line in text.splitlines() if line.startswith("|")]
-    return [[cell.strip() for cell in row.strip("|").split(" | ")] for row in rows[2:]]
-
-
-def code_spans(cell):
-    return re.findall(r"`([^`]+)`", cell)
 
 
 def check_session(failures, program, markdown):
@@ -663,6 +655,13 @@ def suite_behaviour(args, program, failures):
             else:
                 plain.append((name, behaviour.example_input(example), expected, 0))
     for option in source["options"]:
+        if option["kind"] == "answers":
+            for example in option["examples"]:
+                check_output(failures, example_name(f"option {option['names'][0]}", example),
+                             program.run(example["arguments"], behaviour.example_input(example)),
+                             program.expected(program_texts.dialogue(example["answer"],
+                                                                     option["leaves_out"])))
+            continue
         failures.check(f"option {option['names'][0]}: its words name the stream it writes on",
                        STREAM.findall(option["does"]) == [option["stream"]],
                        f"{option['does']!r}, its stream {option['stream']}")
@@ -712,18 +711,6 @@ def unescape(line, failures):
     return re.sub(r"\\\(..|\\f.|\\.", lambda m: ESCAPES.get(m.group(0), m.group(0)), line)
 
 
-def rendered(page, groff):
-    """The man page as groff renders it in plain ASCII, with lines long enough not to wrap."""
-    result = subprocess.run([groff, "-man", "-Tascii", "-P-cbou", "-rLL=200n", page],
-                            capture_output=True, text=True, timeout=TIMEOUT, check=True)
-    return result.stdout
-
-
-def man_section(text, name):
-    match = re.search(rf"^{name}\n(.*?)(?=^\S|\Z)", text, re.MULTILINE | re.DOTALL)
-    return match.group(1) if match else ""
-
-
 def suite_man(args, program, failures):
     source = read(args.man)
     check_unrun_man_commands(failures, source)
@@ -739,26 +726,6 @@ def suite_man(args, program, failures):
         lines = [unescape(line, failures) for line in block.splitlines()]
         run_sessions(failures, program, "man page", lines)
 
-    page = rendered(args.man, args.groff)
-    synopsis = man_section(page, "SYNOPSIS").strip()
-    result = program.run_without_input(["--help"])
-    usage = result[1].replace(program.newline, b"\n").decode() if result else ""
-    failures.check("man page: SYNOPSIS is --help's usage line",
-                   usage.startswith(f"Usage: {synopsis}\n"), f"{synopsis!r}, {usage[:80]!r}")
-    help_options = set(OPTION.findall(usage.partition("\nOptions:\n")[2].partition("\n\n")[0]))
-    options_section = source.partition(".SH OPTIONS\n")[2].partition("\n.SH ")[0]
-    man_options = {option for tag in re.findall(r"^\.TP\n(.*)$", options_section, re.MULTILINE)
-                   for option in OPTION.findall(unescape(tag, failures))}
-    synopsis_options = set(OPTION.findall(synopsis))
-    markdown = read(os.path.join(args.root, "README.md"))
-    readme_options = {o for cells in table_rows(section(markdown, "Options"))
-                      for o in code_spans(cells[0])}
-    failures.check("--help lists options", len(help_options) >= 3, help_options)
-    for name, options in (("the man page's OPTIONS", man_options),
-                          ("the README's options table", readme_options),
-                          ("the SYNOPSIS, with the Windows program's", synopsis_options | {"/?"})):
-        failures.check(f"{name} list the options --help lists", options == help_options,
-                       f"{sorted(options)}, --help {sorted(help_options)}")
 
 
 # Versions and dates.
@@ -814,7 +781,6 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--version")
     parser.add_argument("--man", help="the configured man page")
-    parser.add_argument("--groff", default="groff")
     parser.add_argument("--newline", choices=["lf", "crlf"], default="lf")
     parser.add_argument("--built-program", help="where the build puts the program, relative "
                         "to the build folder, for the README's quick start")

@@ -6,8 +6,8 @@ Usage: dialogue_e2e.py SUITE [--newline lf|crlf] -- PROGRAM [ARGS...]
 SUITE is one of: cases (the byte-exact cases of cases.json plus long tokens), bulk (many
 numbers checked against GNU factor), pipe (answers arrive one by one through pipes), errors
 (output that cannot be written, input that cannot be read), faults (system calls on the
-standard streams that fail, made so by the library given with --preload), options (--help,
---version and ignored arguments), nonblocking (standard input or output a non-blocking pipe,
+standard streams that fail, made so by the library given with --preload), options (each option
+of program_texts.OPTIONS, their one definition, and ignored arguments), nonblocking (standard input or output a non-blocking pipe,
 with a slow peer). With --newline crlf every expected newline is CR LF, as the Windows program
 writes it.
 """
@@ -302,9 +302,9 @@ def suite_pipe(program, newline, failures):
 
 
 def suite_errors(program, newline, failures):
-    # A full disk, for the dialogue and for each option's text.
+    # A full disk, for the dialogue and with each option.
     if os.path.exists("/dev/full"):
-        for arguments in ([], ["--help"], ["--version"]):
+        for arguments in [[]] + [o["names"][:1] for o in program_texts.OPTIONS]:
             name = f"full disk {' '.join(arguments) or 'dialogue'}"
             with open("/dev/full", "wb") as full:
                 result = subprocess.run(program + arguments, input=b"360\n0\n", stdout=full,
@@ -459,26 +459,38 @@ def run_without_input(program, arguments):
             stream.close()
 
 
+def option_names(option, windows):
+    """Every name the program takes for an option of program_texts.OPTIONS."""
+    return option["names"] + (option.get("windows_names", []) if windows else [])
+
+
 def suite_options(program, newline, failures):
+    """Each option of its one definition, by each of its names: one that writes a text, that
+    text on its stream with its status, no input read; one that changes how the answers are
+    written, every case of cases.json so, leaving out what it leaves out. Any other argument
+    leaves the dialogue as it is."""
     windows = newline == b"\r\n"
-    help_options = ["--help", "-h"] + (["/?"] if windows else [])
-    texts = {}
-    for option in help_options + ["--version"]:
-        result = run_without_input(program, [option])
-        if result is None:
-            failures.check(option, False, "read its input or hung")
-            continue
-        status, stdout, stderr = result
-        failures.check(f"{option} exit", status == 0 and stderr == b"",
-                       f"exit status {status}, standard error {stderr[:200]!r}; expected 0 and "
-                       "nothing")
-        texts[option] = stdout
-    usage = program_texts.USAGE.encode().replace(b"\n", newline)
-    version = program_texts.text("version", project_version()).encode().replace(b"\n", newline)
-    for option, expected in [(option, usage) for option in help_options] + [("--version", version)]:
-        if option in texts:
-            failures.check(f"{option} text", texts[option] == expected,
-                           report(expected, texts[option]))
+    for option in program_texts.OPTIONS:
+        for name in option_names(option, windows):
+            if option["kind"] == "answers":
+                for case in load_cases():
+                    check_run(failures, f"{name} {case['name']}", program + [name],
+                              case["input"].encode("latin-1"),
+                              program_texts.dialogue(case["output"],
+                                                     option["leaves_out"]).encode(), newline)
+                continue
+            result = run_without_input(program, [name])
+            if result is None:
+                failures.check(name, False, "read its input or hung")
+                continue
+            status, stdout, stderr = result
+            expected = program_texts.text(option["text"], project_version()).encode()
+            written, other = (stdout, stderr) if option["stream"] == "output" else (stderr, stdout)
+            failures.check(f"{name} exit", status == option["status"] and other == b"",
+                           f"exit status {status}, on the other stream {other[:200]!r}; "
+                           f"expected {option['status']} and nothing")
+            failures.check(f"{name} text", written == expected.replace(b"\n", newline),
+                           report(expected.replace(b"\n", newline), written))
     # Any other argument leaves the dialogue as it is; /? is one outside Windows.
     example = load_cases()[0]
     ignored = [["numbers.txt"], ["-x", "--helpx", "-"], ["0"]] + ([] if windows else [["/?"]])
