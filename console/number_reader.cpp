@@ -63,6 +63,13 @@ bool is_digit(int c) {
     return static_cast<unsigned>(c - '0') < 10U;
 }
 
+// Whether c, the byte that was to end a token, is END because a read failed: then the token's
+// end never came, and it may have gone on (a 36 that was to be 360, a sign before its digits),
+// so it is not read at all. At the end of the input the token ends there.
+bool cut_by_failure(const InputBuffer& in, int c) {
+    return c == END && in.failed;
+}
+
 }  // namespace
 
 NumberRead read_number_byte_by_byte(InputBuffer& in) {
@@ -81,6 +88,9 @@ NumberRead read_number_byte_by_byte(InputBuffer& in) {
         while (c != END && !is_space(c)) {
             c = next_char(in);
         }
+        if (cut_by_failure(in, c)) {
+            return {Reading::end_of_input, 0};
+        }
         return {Reading::not_a_number, 0};
     }
     // The magnitude saturates at 2^31, past the largest of interest, in 32 bits; the remaining
@@ -94,6 +104,9 @@ NumberRead read_number_byte_by_byte(InputBuffer& in) {
     }
     magnitude = std::min(magnitude, saturated);
     // c, the character after the digits, has been consumed: it is the discarded one.
+    if (cut_by_failure(in, c)) {
+        return {Reading::end_of_input, 0};
+    }
     if (negative) {
         return {Reading::number, static_cast<std::int32_t>(0U - magnitude)};
     }

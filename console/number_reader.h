@@ -80,7 +80,7 @@ struct InputBuffer {
 };
 
 enum class Reading {
-    end_of_input,  // nothing but white space was left, or reading failed
+    end_of_input,  // nothing but white space was left, or reading failed before a token ended
     number,        // a decimal integer in the signed 32-bit range, or any negative one
     too_large,     // a decimal integer above 2147483647
     not_a_number,  // a token that does not start with a digit or a sign and a digit
@@ -96,7 +96,10 @@ struct NumberRead {
 
 // Skips white space and reads one token, byte by byte: any token, also one that crosses the
 // end of the buffer. After a number the one character that ends it is consumed too; a token
-// that is not a number is consumed up to the next white space.
+// that is not a number is consumed up to the next white space. A token whose end never came
+// because a read failed (a number without the character after it, a sign, a word before white
+// space) is not read: it may have gone on, and the result is Reading::end_of_input, with
+// InputBuffer::failed set. At the end of the input a token ends there and is read.
 NumberRead read_number_byte_by_byte(InputBuffer& in);
 
 namespace detail {

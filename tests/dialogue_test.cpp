@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "answer.h"
 #include "built_table.h"
@@ -306,15 +307,129 @@ TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {
     EXPECT_EQ(output, BANNER);
 }
 
-// A read error ends the run as a failure, not as the end of input, after every answer so far.
-TEST(Dialogue, AReadErrorKeepsEarlierAnswersAndIsReported) {
-    for (const std::size_t chunk : {1U, 4096U}) {
-        const Transcript failed = converse("6 7", chunk, std::string::npos, true);
-        EXPECT_EQ(failed.outcome, console::Outcome::read_failed) << "chunk " << chunk;
-        EXPECT_EQ(failed.output, BANNER + answer("6: 2 3") + answer("7: 7")) << "chunk " << chunk;
+// UTF-16 in either byte order of text, which is ASCII.
+std::string utf16(std::string_view text, bool little_endian) {
+    std::string units;
+    for (const char c : text) {
+        units += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
     }
-    EXPECT_EQ(converse("6 7", 4096).outcome, console::Outcome::finished);
-    EXPECT_EQ(converse("0", 4096, std::string::npos, true).outcome, console::Outcome::finished);
+    return units;
+}
+
+// A read error ends the run as a failure, not as the end of the input: each token that ended
+// before it is answered, and a token whose end never came is not, as it may have gone on (a
+// number without the character after it, a sign, a word before white space). Each input is
+// its tokens, each up to the byte that ends it, with what it draws, and then bytes without an
+// end, a token or white space, which the end of the input ends. Reading fails at every byte,
+// after reads of every size: a cut token meets it in either reader, and a byte order mark or a
+// UTF-16 code unit cut by it is the same.
+TEST(Dialogue, AReadErrorAnswersOnlyTheTokensThatEndedBeforeIt) {
+    struct Ended {
+        std::string bytes;   // the token, after the white space before it, and its end
+        std::string answer;  // what it draws
+    };
+    struct Input {
+        std::string kind;
+        std::vector<Ended> ended;
+        std::string rest;         // bytes without an end
+        std::string rest_answer;  // what they draw at the end of the input
+    };
+    const auto le = [](std::string_view text) { return utf16(text, true); };
+    const auto be = [](std::string_view text) { return utf16(text, false); };
+    const std::vector<Input> inputs = {
+        {"numbers",
+         {{"360 ", answer("360: 2^3 3^2 5")},
+          {"7\n", answer("7: 7")},
+          {"12x", answer("12: 2^2 3")},
+          {"\t2147483648 ", TOO_LARGE},
+          {"0000000013\n", answer("13: 13")},
+          {"1 ", CORRECTION}},
+         "46337",
+         answer("46337: 46337")},
+        {"signs",
+         {{"-12 ", CORRECTION},
+          {"+7\n", answer("7: 7")},
+          {"- ", CORRECTION},
+          {"+\t", CORRECTION},
+          {"-x\n", CORRECTION}},
+         "-",
+         CORRECTION},
+        {"words",
+         {{"abc ", CORRECTION},
+          {"x\n", CORRECTION},
+          {":5\t", CORRECTION},
+          {std::string(1, '\0') + "5 ", CORRECTION}},  // a NUL byte is a word's
+         "word",
+         CORRECTION},
+        {"CR LF",
+         {{"360\r", answer("360: 2^3 3^2 5")}, {"\n7\r", answer("7: 7")}, {"\nx\r", CORRECTION}},
+         "\n",
+         ""},
+        {"UTF-8 byte order mark",
+         {{std::string("\xEF\xBB\xBF") + "360 ", answer("360: 2^3 3^2 5")},
+          {"7\n", answer("7: 7")}},
+         "12",
+         answer("12: 2^2 3")},
+        {"UTF-16LE",
+         {{"\xFF\xFE" + le("360 "), answer("360: 2^3 3^2 5")}, {le("x\r"), CORRECTION}},
+         le("\n7"),
+         answer("7: 7")},
+        {"UTF-16BE",
+         {{"\xFE\xFF" + be("360 "), answer("360: 2^3 3^2 5")}, {be("x\r"), CORRECTION}},
+         be("\n7"),
+         answer("7: 7")},
+    };
+    for (const Input& input : inputs) {
+        std::string whole;
+        std::string answers = BANNER;
+        for (const Ended& token : input.ended) {
+            whole += token.bytes;
+            answers += token.answer;
+        }
+        whole += input.rest;
+        // At the end of the input the last token is answered too.
+        const Transcript at_end = converse(whole, whole.size());
+        EXPECT_EQ(at_end.outcome, console::Outcome::finished) << input.kind;
+        EXPECT_EQ(at_end.output, answers + input.rest_answer) << input.kind;
+        bool reported = false;  // an input's first wrong run says enough of it
+        for (std::size_t failed_at = 0; failed_at <= whole.size(); ++failed_at) {
+            std::string expected = BANNER;
+            std::size_t end = 0;
+            for (const Ended& token : input.ended) {
+                end += token.bytes.size();
+                if (end <= failed_at) {
+                    expected += token.answer;
+                }
+            }
+            const std::string read = whole.substr(0, failed_at);
+            for (std::size_t chunk = 1; chunk <= std::max<std::size_t>(failed_at, 1); ++chunk) {
+                const Transcript failed = converse(read, chunk, std::string::npos, true);
+                if (reported || (failed.outcome == console::Outcome::read_failed &&
+                                 failed.output == expected)) {
+                    continue;
+                }
+                reported = true;
+                const std::string where = input.kind + ": reads of " + std::to_string(chunk) +
+                                          " bytes, failing after " + testing::PrintToString(read);
+                EXPECT_EQ(failed.outcome, console::Outcome::read_failed) << where;
+                EXPECT_EQ(failed.output, expected) << where;
+            }
+        }
+    }
+}
+
+// 0 ends the run only once the character after it came: a 0 cut by a read error may have been
+// 05 or 01, so the run ends in the failure. After a 0 read whole nothing more is read.
+TEST(Dialogue, AZeroCutByAReadErrorIsTheFailure) {
+    for (const std::size_t chunk : {1U, 4096U}) {
+        const Transcript cut = converse("5 0", chunk, std::string::npos, true);
+        EXPECT_EQ(cut.outcome, console::Outcome::read_failed) << "chunk " << chunk;
+        EXPECT_EQ(cut.output, BANNER + answer("5: 5")) << "chunk " << chunk;
+        const Transcript whole = converse("5 0\n", chunk, std::string::npos, true);
+        EXPECT_EQ(whole.outcome, console::Outcome::finished) << "chunk " << chunk;
+        EXPECT_EQ(whole.output, BANNER + answer("5: 5")) << "chunk " << chunk;
+    }
+    EXPECT_EQ(converse("5 0", 4096).outcome, console::Outcome::finished);
 }
 
 // --quiet: the answers alone, the banner and the prompts left out, at every read size and

@@ -21,6 +21,7 @@ import random
 import re
 import select
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -339,6 +340,24 @@ def suite_errors(program, newline, failures):
     result = subprocess.run(program, stdin=subprocess.DEVNULL, capture_output=True,
                             preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
     check_read_error(failures, "closed input", result, banner, "")
+    # A read that fails after some bytes were read, made without the fault library, so also for
+    # the Windows program: a socket whose peer closed with a byte it had not read, which resets
+    # the connection once the bytes sent before it are read. A token cut short by the failure
+    # is not answered (the 36, which may have gone on), the tokens before it are.
+    for data, notations in ((b"360\n7 36", ["360: 2^3 3^2 5", "7: 7"]), (b"-", [])):
+        reader, peer = socket.socketpair()
+        try:
+            peer.sendall(data)
+            reader.sendall(b"x")
+            peer.close()
+            result = subprocess.run(program, stdin=reader, capture_output=True, timeout=TIMEOUT)
+        finally:
+            reader.close()
+            peer.close()
+        # Wine reports the reset as an invalid argument.
+        check_read_error(failures, f"reset connection as input {data!r}", result,
+                         (BANNER + answers(notations)).replace(b"\n", newline),
+                         "Connection reset by peer" if newline == b"\n" else "")
 
 
 def check_read_error(failures, name, result, banner, reason):
@@ -373,6 +392,8 @@ def suite_faults(program, newline, failures, preload):
     unended = example.removesuffix(b"0\n")  # read up to its end: no 0 stops the run before
     whole = BANNER + answers(cases[0]["output"])
     before_1 = BANNER + answers(cases[0]["output"][:2])  # the answers to 360 and 7
+    answered_360 = BANNER + answers(cases[0]["output"][:1])
+    answered_7 = BANNER + answers(cases[0]["output"][1:2])
     many = b"1024 7 " * 2000 + b"0\n"
     many_answers = BANNER + answers(["1024: 2^10", "7: 7"] * 2000)
     version = program_texts.text("version", project_version()).encode()
@@ -382,6 +403,16 @@ def suite_faults(program, newline, failures, preload):
         ("read-eintr", [], unended, whole, 0, b""),
         ("read-eagain", [], unended, whole, 0, b""),
         ("read-eio:6", [], example, before_1, 1, READ_ERROR),
+        # A token that the failed read cut short is not answered: it may have gone on.
+        ("read-eio:2", [], b"360\n0\n", BANNER, 1, READ_ERROR),
+        ("read-eio:5", [], b"360 71\n0\n", answered_360, 1, READ_ERROR),
+        ("read-eio:3", [], b"7 -5\n0\n", answered_7, 1, READ_ERROR),
+        ("read-eio:4", [], b"7 abc\n0\n", answered_7, 1, READ_ERROR),
+        ("read-eio:3", [], b"360\r\n0\r\n", BANNER, 1, READ_ERROR),
+        ("read-eio:4", [], b"360\r\n0\r\n", answered_360, 1, READ_ERROR),
+        ("read-eio:2", [], b"\xef\xbb\xbf7\n0\n", BANNER, 1, READ_ERROR),
+        ("read-eio:4", [], b"\xef\xbb\xbf7\n0\n", BANNER, 1, READ_ERROR),
+        ("read-eio:1", [], b"0\n", BANNER, 1, READ_ERROR),  # a 0 cut short ends nothing
         ("write-eintr", [], example, whole, 0, b""),
         ("write-eagain", [], example, whole, 0, b""),
         ("write-short:1", [], example, whole, 0, b""),
@@ -402,7 +433,7 @@ def suite_faults(program, newline, failures, preload):
         ("close-eio", ["--help"], b"", usage, 1, WRITE_ERROR),
     ]
     for fault, arguments, data, output, status, diagnostic in table:
-        name = f"{fault} {' '.join(arguments)}".strip()
+        name = " ".join([fault] + arguments + ([repr(data)] if len(data) < 16 else []))
         environment = dict(os.environ, LD_PRELOAD=preload, PRIME_FACTORS_FAULT=fault)
         try:
             result = subprocess.run(program + arguments, input=data, capture_output=True,
