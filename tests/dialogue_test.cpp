@@ -472,9 +472,10 @@ TEST(Dialogue, QuietWritesTheAnswersAlone) {
 
     const Transcript unwritable = converse("6 7", 4096, 0, false, quiet);
     EXPECT_EQ(unwritable.outcome, console::Outcome::write_failed);
+    // The 7, whose end the failed read never gave, is not answered, as without --quiet.
     const Transcript unreadable = converse("6 7", 1, std::string::npos, true, quiet);
     EXPECT_EQ(unreadable.outcome, console::Outcome::read_failed);
-    EXPECT_EQ(unreadable.output, line("6: 2 3") + line("7: 7"));
+    EXPECT_EQ(unreadable.output, line("6: 2 3"));
 }
 
 }  // namespace
