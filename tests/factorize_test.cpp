@@ -158,7 +158,9 @@ TEST_P(FactorizePath, FactorsTheNumbersJustBelow2To31Completely) {
 }
 
 // Each table prime in turn sits in every lane of a step and at the early stop: alone, squared,
-// as its highest power, times the next prime, and times the first prime past the table.
+// as its highest power, times the next prime, times the first prime past the table, and as its
+// largest multiple below 2^31, whose quotient, where the walk meets it whole, is the step's bound
+// itself when the prime is the step's first.
 TEST_P(FactorizePath, FactorsProductsOfEveryTablePrime) {
     const auto& primes = testing_support::built_table().primes;
     constexpr std::int64_t largest = 2147483647;
@@ -169,7 +171,8 @@ TEST_P(FactorizePath, FactorsProductsOfEveryTablePrime) {
         while (power * p <= largest) {
             power *= p;
         }
-        for (const std::int64_t n : {p, p * p, power, p * next, p * 46349, p * next * next}) {
+        for (const std::int64_t n :
+             {p, p * p, power, p * next, p * 46349, p * next * next, largest / p * p}) {
             if (n <= largest) {
                 expect_factorization_of(static_cast<std::int32_t>(n),
                                         factor(static_cast<std::int32_t>(n)));
