@@ -28,8 +28,9 @@
 - A PRIME_FACTORS_ variable: a cache entry that a CMake file defines (check_cmake_options.py)
   or a name the repository's code reads (an environment variable such as PRIME_FACTORS_FAULT).
 - An identifier (with an underscore, a capital after a small letter, or ::): a word of a file
-  of the repository other than a Markdown page, or of this build's generated files; the few of
-  other software that no file has are OTHER_SOFTWARE below, each with its reason.
+  of the repository other than a Markdown page, of this build's generated files, or of the
+  system's and the standard library's headers that the repository's code includes (`F_SETFL`
+  of <fcntl.h>), as the compiler preprocesses them.
 - "CMake X.Y": the version that the top CMakeLists.txt's cmake_minimum_required asks for.
 
 A placeholder (PLACEHOLDERS below: NAME, CPU, PATH, VERSION, ...) makes the name a pattern that
@@ -45,6 +46,7 @@ Usage: check_names.py --root ROOT --build BUILD --ctest CTEST --compiler CXX
 """
 
 import argparse
+import difflib
 import json
 import os
 import re
@@ -81,11 +83,6 @@ PLACEHOLDER = re.compile(r"(?<![A-Za-z])(?:%s)(?![A-Za-z])" % "|".join(PLACEHOLD
 CMAKE_VERSION = re.compile(r"\bCMake (\d+\.\d+(?:\.\d+)?)\b")
 PRESET_WORD = re.compile(r"^\s+(?:(?:has|have) an? )?(preset|workflow)s?\b")
 PRESET_BEFORE = re.compile(r"\b(preset|workflow)s?(?: [^.`:]*:)? $")
-# Identifiers of other software that the pages name and no file of the repository has.
-OTHER_SOFTWARE = {
-    "sha_ni": "a CPU flag of /proc/cpuinfo that no path needs, the example of a flag that GCC "
-              "names otherwise",
-}
 COMMANDS = ("cmake", "ctest", "cpack", "python3", "wine", "qemu-aarch64", "qemu-x86_64", "sudo",
             "build/", "bench/", "tools/", "tests/", "fuzz/", "verify/", "./")
 RUNNERS = ("python3", "wine", "sudo", "qemu-aarch64", "qemu-x86_64", "taskset", "env")
@@ -124,6 +121,7 @@ class World:
                 with open(os.path.join(self.build, name), encoding="utf-8",
                           errors="replace") as f:
                     self.words.update(re.findall(r"\w+", f.read()))
+        self.words.update(system_words(args.compiler, self.code.values()))
         with open(os.path.join(self.root, "CMakePresets.json"), encoding="utf-8") as f:
             self.presets = json.load(f)
         self.tests = ctest_names(args.ctest, self.build)
@@ -191,6 +189,17 @@ class World:
             return None
         return (preset["binaryDir"].replace("${sourceDir}/", "")
                 .replace("${presetName}", name))
+
+
+def system_words(compiler, texts):
+    """The words of the headers the code includes with <...>, as the compiler preprocesses
+    them, their macros among them; a header this system lacks (<windows.h>) is left out."""
+    headers = sorted({h for text in texts for h in re.findall(r"^#include <([\w./]+)>", text,
+                                                               re.MULTILINE)})
+    unit = "".join(f"#if __has_include(<{h}>)\n#include <{h}>\n#endif\n" for h in headers)
+    result = subprocess.run([compiler, "-std=c++20", "-E", "-dD", "-x", "c++", "-"], input=unit,
+                            capture_output=True, text=True, check=True)
+    return set(re.findall(r"\w+", result.stdout))
 
 
 def ctest_names(ctest, build):
@@ -279,8 +288,12 @@ class Checker:
         if self.verbose:
             print(f"{self.page}:{self.line}: {kind} {name}")
 
-    def fail(self, name, why):
-        self.failures.append(f"{self.page}:{self.line}: {name}: {why}")
+    def fail(self, name, why, candidates=(), typed=None):
+        """A name that exists nowhere, with the names of candidates nearest to it."""
+        nearest = difflib.get_close_matches(typed or name, sorted(set(candidates)), n=3,
+                                            cutoff=0)
+        there = f"; the nearest that exist: {', '.join(nearest)}" if nearest else ""
+        self.failures.append(f"{self.page}:{self.line}: {name}: {why}{there}")
 
     # Paths.
 
@@ -349,9 +362,10 @@ class Checker:
                 if first != "NAME" and w.binary_dir(first) != f"build/{first}":
                     self.fail(path, f"the preset {first} builds in {w.binary_dir(first)}")
                 elif not self.built_path(after, True) and not self.made_by_script(path):
-                    self.fail(path, f"no {after} in a build's tree ({w.build})")
+                    self.fail(path, f"no {after} in a build's tree ({w.build})", w.built, after)
             elif not self.built_path(rest, True) and not self.made_by_script(path):
-                self.fail(path, f"neither a preset's folder nor a file of a build ({w.build})")
+                self.fail(path, f"neither a preset's folder nor a file of a build ({w.build})",
+                          [f"build/{p}" for p in w.configure_presets()] + w.built, rest)
             return
         if path.endswith(".o") and "/" not in path:
             # An object file of the toolchain (the C library's start files).
@@ -361,7 +375,8 @@ class Checker:
                 self.fail(path, f"no such file of the toolchain ({w.compiler} -print-file-name)")
             return
         if not self.repository_path(path) and not self.built_path(path):
-            self.fail(path, "no such file or folder in the repository or the build")
+            self.fail(path, "no such file or folder in the repository or the build",
+                      w.files + sorted(w.folders) + w.built)
 
     # Tests.
 
@@ -381,7 +396,8 @@ class Checker:
             return
         self.count(f"{kind} preset", name)
         if name not in self.world.preset_names(kind):
-            self.fail(name, f"no {kind} preset of that name in CMakePresets.json")
+            self.fail(name, f"no {kind} preset of that name in CMakePresets.json",
+                      self.world.preset_names(kind))
 
     # Commands.
 
@@ -443,14 +459,16 @@ class Checker:
         else:
             found = self.ctest(name)
         if not found:
-            self.fail(name, "no such test in ctest -N of this build or in the CMake files")
+            self.fail(name, "no such test in ctest -N of this build or in the CMake files",
+                      self.world.tests + sorted(self.world.literal_tests))
 
     def gtest_name(self, name):
         if not PLACEHOLDER.sub("", name).strip("./*"):
             return
         self.count("GoogleTest", name)
         if not self.gtest(name):
-            self.fail(name, "no such GoogleTest case in the test programs' --gtest_list_tests")
+            self.fail(name, "no such GoogleTest case in the test programs' --gtest_list_tests",
+                      self.world.gtests)
 
     # Spans.
 
@@ -488,7 +506,8 @@ class Checker:
             if not self.ctest(text) and not (EXTENSION.search(text) and
                                              (self.repository_path(text)
                                               or self.built_path(text))):
-                self.fail(text, "no such test in ctest -N of this build or in the CMake files")
+                self.fail(text, "no such test in ctest -N of this build or in the CMake files",
+                          w.tests + sorted(w.literal_tests))
             return
         if EXTENSION.fullmatch(text):
             return  # a kind of file (`.deb`), not a file
@@ -509,8 +528,9 @@ class Checker:
                 found = any(pattern.fullmatch(w) for w in self.world.words)
             else:
                 found = word in self.world.words
-            if not found and word not in OTHER_SOFTWARE:
-                self.fail(name, f"{word}: no such name in the repository's code or the build's")
+            if not found:
+                self.fail(name, f"{word}: no such name in the repository's code, the build's or "
+                          "the headers it includes", self.world.words, word)
 
     def option(self, name):
         w = self.world
@@ -529,7 +549,8 @@ class Checker:
             return
         if re.search(rf"\b{name}\b", "\n".join(w.code.values())):
             return
-        self.fail(name, "neither a cache entry of the CMake files nor a name the code reads")
+        self.fail(name, "neither a cache entry of the CMake files nor a name the code reads",
+                  list(w.options) + [x for x in w.words if x.startswith("PRIME_FACTORS_")])
 
     def text(self, page, first_line, text):
         self.page = page

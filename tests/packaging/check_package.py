@@ -240,9 +240,13 @@ def check_man(page, checks):
                  lint.stderr.decode())
     with open(page, encoding="utf-8") as f:
         text = f.read()
+    sections = re.findall(r"^\.SH (.*)$", text, re.MULTILINE)
     for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "SEE ALSO"):
-        checks.check(f"man page has {section}", f".SH {section}" in text)
-    checks.check("man page refers to factor(1)", ".BR factor (1)" in text)
+        checks.check(f"man page has {section}", section in sections,
+                     f"its sections are {', '.join(sections)}")
+    see_also = text.partition(".SH SEE ALSO\n")[2].partition("\n.SH ")[0]
+    checks.check("man page refers to factor(1)", ".BR factor (1)" in see_also,
+                 f"its SEE ALSO is {see_also.strip()!r}, without \".BR factor (1)\"")
 
 
 def main():
