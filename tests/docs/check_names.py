@@ -31,7 +31,11 @@
   of the repository other than a Markdown page, of this build's generated files, or of the
   system's and the standard library's headers that the repository's code includes (`F_SETFL`
   of <fcntl.h>), as the compiler preprocesses them.
-- "CMake X.Y": the version that the top CMakeLists.txt's cmake_minimum_required asks for.
+- "CMake X.Y": the version that the top CMakeLists.txt's cmake_minimum_required asks for;
+  "C++NN": the standard that it sets.
+- The packages of the README's `apt-get install` command: the build's own (BUILD_PACKAGES)
+  and those that the CMake files name for a test's tool, each of these there but the few of
+  NOT_LISTED.
 
 A placeholder (PLACEHOLDERS below: NAME, CPU, PATH, VERSION, ...) makes the name a pattern that
 must match something that exists, each placeholder standing for its values (CPU for the
@@ -81,6 +85,13 @@ PLACEHOLDERS = ("QEMU_CPU", "CPU", "PATH", "ARCH", "VERSION", "NAME", "PRESET", 
                 "FILE", "PART", "SECONDS", "VALUE", "N", "M", "K", "S", "T", "R")
 PLACEHOLDER = re.compile(r"(?<![A-Za-z])(?:%s)(?![A-Za-z])" % "|".join(PLACEHOLDERS))
 CMAKE_VERSION = re.compile(r"\bCMake (\d+\.\d+(?:\.\d+)?)\b")
+CXX_STANDARD = re.compile(r"\bC\+\+(\d\d)\b")
+# What the README's first command needs, and the packages of a test's tool that an install
+# line of the test command's need not name.
+BUILD_PACKAGES = {"cmake", "g++"}
+NOT_LISTED = {"binutils": "g++ brings it",
+              "binutils-mingw-w64-i686": "the Windows build's, whose workflow is not the test "
+                                         "command"}
 PRESET_WORD = re.compile(r"^\s+(?:(?:has|have) an? )?(preset|workflow)s?\b")
 PRESET_BEFORE = re.compile(r"\b(preset|workflow)s?(?: [^.`:]*:)? $")
 COMMANDS = ("cmake", "ctest", "cpack", "python3", "wine", "qemu-aarch64", "qemu-x86_64", "sudo",
@@ -147,6 +158,8 @@ class World:
         self.cmake_version = re.search(r"cmake_minimum_required\(VERSION ([\d.]+)\)",
                                        top).group(1)
         self.version = re.search(r"project\(prime-factors VERSION ([\d.]+)", top).group(1)
+        self.cxx_standard = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", top).group(1)
+        self.packages = tool_packages(self.root)
 
     def placeholder(self, word):
         """The pattern a placeholder stands for."""
@@ -224,6 +237,21 @@ def literal_test_names(root):
                     if argument in ("TOOL", "PACKAGE", "TESTED"):
                         break
                     names.add(argument)
+    return {name for name in names if "$" not in name}
+
+
+def tool_packages(root):
+    """The packages the CMake files name for the tools of tests: skip_tests' PACKAGE and the
+    PROGRAM=PACKAGE pairs of tools/CMakeLists.txt's lint tests."""
+    names = set()
+    for path in check_cmake_options.cmake_files(root):
+        with open(os.path.join(root, path), encoding="utf-8") as f:
+            text = f.read()
+        for command, arguments in check_cmake_options.commands(text):
+            if command == "skip_tests" and "PACKAGE" in arguments:
+                names.add(arguments[arguments.index("PACKAGE") + 1])
+        for pairs in re.findall(r'"[\w.]+\|[\w-]+\|[^|"]*\|([\w.+=,-]+)"', text):
+            names.update(pair.partition("=")[2] for pair in pairs.split(","))
     return {name for name in names if "$" not in name}
 
 
@@ -426,6 +454,10 @@ class Checker:
         if not words:
             return
         program = words[0]
+        if program == "apt-get" and words[1:2] == ["install"]:
+            if self.page == "README.md":  # the one line of everything the test command uses
+                self.install_line(words[2:])
+            return
         if "/" in program or EXTENSION.search(program):
             self.path(program)
         previous = program
@@ -449,6 +481,17 @@ class Checker:
             elif ("/" in word or EXTENSION.search(word)) and not word.startswith("-"):
                 self.path(word)
             previous = word
+
+    def install_line(self, packages):
+        w = self.world
+        self.count("install line", " ".join(packages))
+        for package in packages:
+            if package not in w.packages | BUILD_PACKAGES:
+                self.fail(package, "neither a package of the build nor one that the CMake files "
+                          "name for a test's tool", w.packages | BUILD_PACKAGES)
+        for package in sorted(w.packages - set(packages) - set(NOT_LISTED)):
+            self.fail(package, "named for a test's tool in the CMake files, missing from the "
+                      "install line")
 
     def test_name(self, name, regex=False):
         if not PLACEHOLDER.sub("", name).strip(".*"):
@@ -585,6 +628,11 @@ class Checker:
                         self.preset(name)
             else:
                 table_kind = None
+            for standard in CXX_STANDARD.findall(line):
+                self.count("C++ standard", standard)
+                if standard != self.world.cxx_standard:
+                    self.fail(f"C++{standard}", "CMAKE_CXX_STANDARD is "
+                              f"{self.world.cxx_standard}")
             for version in CMAKE_VERSION.findall(line):
                 self.count("CMake version", version)
                 if version != self.world.cmake_version:
