@@ -566,11 +566,12 @@ class Checker:
             if not PLACEHOLDER.sub("", word).strip("_"):
                 continue
             self.count("identifier", word)
-            if PLACEHOLDER.search(word):
+            # A name that exists as written is no pattern, placeholders in it or not
+            # (STALL_SECONDS).
+            found = word in self.world.words
+            if not found and PLACEHOLDER.search(word):
                 pattern = self.world.pattern(word)
                 found = any(pattern.fullmatch(w) for w in self.world.words)
-            else:
-                found = word in self.world.words
             if not found:
                 self.fail(name, f"{word}: no such name in the repository's code, the build's or "
                           "the headers it includes", self.world.words, word)
