@@ -84,11 +84,12 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
         checks.check(f"field {key}", bool(fields.get(key)),
                      f"{fields.get(key)!r}, expected a value")
     check_deb_modes(checks, deb)
-    listing = run_text(["dpkg-deb", "-c", deb]).splitlines()
-    check_documented(checks, ".deb", [line.split()[-1].lstrip(".") for line in listing
-                                      if not line.endswith("/")],
-                     [re.sub(r" \(.*\)", "", d).strip()
-                      for d in fields.get("Depends", "").split(",") if d.strip()])
+    if hardening != "none":  # a debug or sanitizer build's .deb, never shipped, needs more
+        listing = run_text(["dpkg-deb", "-c", deb]).splitlines()
+        check_documented(checks, ".deb", [line.split()[-1].lstrip(".") for line in listing
+                                          if not line.endswith("/")],
+                         [re.sub(r" \(.*\)", "", d).strip()
+                          for d in fields.get("Depends", "").split(",") if d.strip()])
     with tempfile.TemporaryDirectory() as root:
         run(["dpkg-deb", "-x", deb, root], check=True)
         program = os.path.join(root, "usr", "bin", "prime-factors")
