@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The instruction counts the pages show, as the counting scripts print them: each run is
-recorded in bench/figures/NAME.txt, its first line the release, the compiler, the machine,
-the date and the command, and each page shows a record between the markers
+recorded in bench/figures/NAME.txt, its first line the release (or the commit after it,
+while CHANGELOG.md has changes not yet released), the compiler, the machine, the date and the
+command, and each page shows a record between the markers
 
     <!-- generated from bench/figures/NAME.txt -->
     <!-- end of bench/figures/NAME.txt -->
@@ -10,8 +11,10 @@ as that line and the script's output, so that no figure of them is written by ha
 
 Usage: bench/figures.py measure [--release BUILD] [--aarch64 BUILD] [--machine TEXT] [NAME...]
        bench/figures.py write | check
-  measure runs the scripts of RUNS (every one, or the NAMEs) on the builds given, default
-  build/release and build/linux-aarch64, records their output and writes the pages; write
+  measure runs the scripts of runs() (every one, or the NAMEs) on the builds given, default
+  build/release and build/linux-aarch64, records their output and writes the pages; --machine
+  names the machine as PLATFORMS.md's table of CPUs does (by default, /proc/cpuinfo's model
+  and the cores); write
   writes the pages from the records; check fails, with the difference and the command that
   writes them, where a page's block is not as its record makes it (the test docs.figures).
 """
@@ -54,8 +57,16 @@ def runs(release, aarch64):
 
 
 def release():
+    """The release the figures are of: the project version, or, while CHANGELOG.md has changes
+    not yet released, the commit measured after it."""
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
-        return re.search(r"project\(prime-factors VERSION ([\d.]+)", f.read()).group(1)
+        version = re.search(r"project\(prime-factors VERSION ([\d.]+)", f.read()).group(1)
+    with open(os.path.join(ROOT, "CHANGELOG.md"), encoding="utf-8") as f:
+        if not re.search(r"^## Unreleased$", f.read(), re.MULTILINE):
+            return f"Release {version}"
+    commit = subprocess.run(["git", "-C", ROOT, "describe", "--always", "--dirty"],
+                            capture_output=True, text=True, check=False).stdout.strip()
+    return f"Commit {commit or 'unknown'}, after release {version}"
 
 
 def machine():
@@ -85,7 +96,7 @@ def measure(args):
         result = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, check=False)
         if result.returncode != 0:
             raise SystemExit(f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
-        first = (f"Release {release()}, {compiler(command)}, {args.machine}, {date}, "
+        first = (f"{release()}, {compiler(command)}, {args.machine}, {date}, "
                  f"`{' '.join(command)}`:")
         with open(os.path.join(ROOT, RECORDS, f"{name}.txt"), "w", encoding="utf-8") as f:
             f.write(first + "\n" + result.stdout)
