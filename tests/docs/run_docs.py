@@ -34,19 +34,16 @@ only for the Linux program. It also checks:
   cells included: each code span that has an answer's shape, the version's, or three words in
   a row of a line the program writes is a line it writes or a run of whole words of one, N in
   it standing for a number and VERSION for the version, a diagnostic with any system's reason
-  after its last ": "; where the sentence names the stream ("on standard error"), the nearest
-  name before the quote, or else after it, is the stream the program writes it on. A quote
-  that is none shows the program's line nearest to it.
-The exit statuses that both documents state are made of docs/behaviour.json, whose examples
-behaviour runs.
+  after its last ": ". A quote that is none shows the program's line nearest to it.
+The exit statuses and the streams that both documents state are made of docs/behaviour.json,
+whose examples behaviour runs; what the prose says around a quote is not parsed.
 The README's texts are compared with the program, not with the tests' copy of its texts.
 
 man runs the EXAMPLES of the man page configured from its current source (its .EX/.EE blocks,
 in the same form as the console blocks; every "$ " line must be in one), holds the man page's
 SYNOPSIS and the tags of OPTIONS, as groff renders them, together with the usage line and the
 options of --help and the README's options table, and checks each text quoted in \\(dq marks
-anywhere outside the .EX blocks, with the stream its sentence names, against the program, as
-for the README.
+anywhere outside the .EX blocks against the program, as for the README.
 
 quick-start prints the README's quick start, one command a line, for tools/fresh_machine.sh.
 
@@ -271,7 +268,6 @@ def windows(text, size=3):
 
 
 ANSWER_SHAPE = re.compile(r"(?:\d+|N) +=.*|(?:\d+|N) +is +a +prime|prime-factors +VERSION")
-STREAM_NAMED = re.compile(r"\b(?:on|to) standard (output|error)\b")
 
 
 def is_program_quote(span, streams):
@@ -302,9 +298,8 @@ def nearest_line(quote, lines):
 
 def check_document_quotes(failures, program, where, paragraphs):
     """Each quoted span of the paragraphs that is meant as a program text is a line the
-    program writes; where its sentence names the stream it comes on ("on standard error"),
-    the nearest such name before it, or else after it, is the stream it comes on.
-    paragraphs: (text, [(the quote's offset in text, the quote)])."""
+    program writes, or a run of its words. paragraphs: (text, [(the quote's offset in text,
+    the quote)])."""
     quotes = [quote for _, spans in paragraphs for _, quote in spans]
     streams = program_streams(program, quotes)
     checked = 0
@@ -319,20 +314,6 @@ def check_document_quotes(failures, program, where, paragraphs):
                            "no line of the program's output or diagnostics holds it; the "
                            f"nearest: {nearest_line(quote, everywhere)}, in: "
                            f"{text[max(0, offset - 60):offset + len(quote) + 20]!r}")
-            start = max((m.end() for m in re.finditer(r"\. (?=[A-Z])", text[:offset])),
-                        default=0)
-            end = next((offset + m.start() for m in re.finditer(r"\. (?=[A-Z])",
-                                                                 text[offset:])), len(text))
-            sentence_streams = [(m.start(), m.group(1))
-                                for m in STREAM_NAMED.finditer(text, start, end)]
-            before = [stream for at, stream in sentence_streams if at < offset]
-            named = before[-1:] or [stream for _, stream in sentence_streams][:1]
-            if named and written_on(quote, everywhere, program):
-                failures.check(f"{where}: {quote!r} comes on standard {named[0]}, as its "
-                               "sentence says", written_on(quote, streams[named[0]], program),
-                               f"the program writes it on the other stream, in: "
-                               f"{text[start:end]!r}; the nearest line on standard "
-                               f"{named[0]}: {nearest_line(quote, streams[named[0]])}")
     failures.check(f"{where}: texts of the program quoted", checked >= 2, quotes)
 
 
