@@ -41,6 +41,10 @@ def runs(release, aarch64):
     """The command of each record, run from the repository's root."""
     program = f"{release}/console/prime-factors"
     portable_cpu = paths.portable_cpu("x86_64")
+
+    def walks(architecture):  # every path built there, each walk beside the portable one's
+        return ",".join(name for name, _needs in paths.built_for(architecture))
+
     return {
         "instructions": ["python3", "bench/instructions.py", program],
         "instructions_portable": ["python3", "bench/instructions.py", program, "--cpu",
@@ -49,10 +53,10 @@ def runs(release, aarch64):
                               f"{release}/bench/path_instructions"],
         "walk_instructions_x86_64": ["python3", "bench/walk_instructions.py",
                                      f"{release}/factoring/libfactoring.a", "--objdump",
-                                     "objdump", "--paths", "portable,avx2,avx512"],
+                                     "objdump", "--paths", walks("x86_64")],
         "walk_instructions_aarch64": ["python3", "bench/walk_instructions.py",
                                       f"{aarch64}/factoring/libfactoring.a", "--paths",
-                                      "portable,neon"],
+                                      walks("aarch64")],
     }
 
 
