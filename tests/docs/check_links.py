@@ -42,7 +42,8 @@ def main():
             if not os.path.exists(resolved) or not resolved.startswith(root):
                 broken.append(f"{name}: {target}: no such file")
             elif anchor and resolved.endswith(".md") and anchor not in anchors(resolved):
-                broken.append(f"{name}: {target}: no such heading")
+                there = ", ".join(f"#{a}" for a in sorted(anchors(resolved))) or "none"
+                broken.append(f"{name}: {target}: no such heading; the headings there: {there}")
     for line in broken:
         print(f"FAIL {line}")
     print(f"{checked - len(broken)} passed, {len(broken)} failed")

@@ -28,9 +28,14 @@
 - A PRIME_FACTORS_ variable: a cache entry that a CMake file defines (check_cmake_options.py)
   or a name the repository's code reads (an environment variable such as PRIME_FACTORS_FAULT).
 - An identifier (with an underscore, a capital after a small letter, or ::): a word of a file
-  of the repository other than a Markdown page, or of this build's generated files; the few of
-  other software that no file has are OTHER_SOFTWARE below, each with its reason.
-- "CMake X.Y": the version that the top CMakeLists.txt's cmake_minimum_required asks for.
+  of the repository other than a Markdown page, of this build's generated files, or of the
+  system's and the standard library's headers that the repository's code includes (`F_SETFL`
+  of <fcntl.h>), as the compiler preprocesses them.
+- "CMake X.Y": the version that the top CMakeLists.txt's cmake_minimum_required asks for;
+  "C++NN": the standard that it sets.
+- The packages of the README's `apt-get install` command: the build's own (BUILD_PACKAGES)
+  and those that the CMake files name for a test's tool, each of these there but the few of
+  NOT_LISTED.
 
 A placeholder (PLACEHOLDERS below: NAME, CPU, PATH, VERSION, ...) makes the name a pattern that
 must match something that exists, each placeholder standing for its values (CPU for the
@@ -45,6 +50,7 @@ Usage: check_names.py --root ROOT --build BUILD --ctest CTEST --compiler CXX
 """
 
 import argparse
+import difflib
 import json
 import os
 import re
@@ -79,13 +85,15 @@ PLACEHOLDERS = ("QEMU_CPU", "CPU", "PATH", "ARCH", "VERSION", "NAME", "PRESET", 
                 "FILE", "PART", "SECONDS", "VALUE", "N", "M", "K", "S", "T", "R")
 PLACEHOLDER = re.compile(r"(?<![A-Za-z])(?:%s)(?![A-Za-z])" % "|".join(PLACEHOLDERS))
 CMAKE_VERSION = re.compile(r"\bCMake (\d+\.\d+(?:\.\d+)?)\b")
+CXX_STANDARD = re.compile(r"\bC\+\+(\d\d)\b")
+# What the README's first command needs, and the packages of a test's tool that an install
+# line of the test command's need not name.
+BUILD_PACKAGES = {"cmake", "g++"}
+NOT_LISTED = {"binutils": "g++ brings it",
+              "binutils-mingw-w64-i686": "the Windows build's, whose workflow is not the test "
+                                         "command"}
 PRESET_WORD = re.compile(r"^\s+(?:(?:has|have) an? )?(preset|workflow)s?\b")
 PRESET_BEFORE = re.compile(r"\b(preset|workflow)s?(?: [^.`:]*:)? $")
-# Identifiers of other software that the pages name and no file of the repository has.
-OTHER_SOFTWARE = {
-    "sha_ni": "a CPU flag of /proc/cpuinfo that no path needs, the example of a flag that GCC "
-              "names otherwise",
-}
 COMMANDS = ("cmake", "ctest", "cpack", "python3", "wine", "qemu-aarch64", "qemu-x86_64", "sudo",
             "build/", "bench/", "tools/", "tests/", "fuzz/", "verify/", "./")
 RUNNERS = ("python3", "wine", "sudo", "qemu-aarch64", "qemu-x86_64", "taskset", "env")
@@ -124,6 +132,7 @@ class World:
                 with open(os.path.join(self.build, name), encoding="utf-8",
                           errors="replace") as f:
                     self.words.update(re.findall(r"\w+", f.read()))
+        self.words.update(system_words(args.compiler, self.code.values()))
         with open(os.path.join(self.root, "CMakePresets.json"), encoding="utf-8") as f:
             self.presets = json.load(f)
         self.tests = ctest_names(args.ctest, self.build)
@@ -149,6 +158,8 @@ class World:
         self.cmake_version = re.search(r"cmake_minimum_required\(VERSION ([\d.]+)\)",
                                        top).group(1)
         self.version = re.search(r"project\(prime-factors VERSION ([\d.]+)", top).group(1)
+        self.cxx_standard = re.search(r"set\(CMAKE_CXX_STANDARD (\d+)\)", top).group(1)
+        self.packages = tool_packages(self.root)
 
     def placeholder(self, word):
         """The pattern a placeholder stands for."""
@@ -193,6 +204,17 @@ class World:
                 .replace("${presetName}", name))
 
 
+def system_words(compiler, texts):
+    """The words of the headers the code includes with <...>, as the compiler preprocesses
+    them, their macros among them; a header this system lacks (<windows.h>) is left out."""
+    headers = sorted({h for text in texts for h in re.findall(r"^#include <([\w./]+)>", text,
+                                                               re.MULTILINE)})
+    unit = "".join(f"#if __has_include(<{h}>)\n#include <{h}>\n#endif\n" for h in headers)
+    result = subprocess.run([compiler, "-std=c++20", "-E", "-dD", "-x", "c++", "-"], input=unit,
+                            capture_output=True, text=True, check=True)
+    return set(re.findall(r"\w+", result.stdout))
+
+
 def ctest_names(ctest, build):
     listed = subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1"],
                             capture_output=True, text=True, check=True)
@@ -215,6 +237,21 @@ def literal_test_names(root):
                     if argument in ("TOOL", "PACKAGE", "TESTED"):
                         break
                     names.add(argument)
+    return {name for name in names if "$" not in name}
+
+
+def tool_packages(root):
+    """The packages the CMake files name for the tools of tests: skip_tests' PACKAGE and the
+    PROGRAM=PACKAGE pairs of tools/CMakeLists.txt's lint tests."""
+    names = set()
+    for path in check_cmake_options.cmake_files(root):
+        with open(os.path.join(root, path), encoding="utf-8") as f:
+            text = f.read()
+        for command, arguments in check_cmake_options.commands(text):
+            if command == "skip_tests" and "PACKAGE" in arguments:
+                names.add(arguments[arguments.index("PACKAGE") + 1])
+        for pairs in re.findall(r'"[\w.]+\|[\w-]+\|[^|"]*\|([\w.+=,-]+)"', text):
+            names.update(pair.partition("=")[2] for pair in pairs.split(","))
     return {name for name in names if "$" not in name}
 
 
@@ -279,8 +316,12 @@ class Checker:
         if self.verbose:
             print(f"{self.page}:{self.line}: {kind} {name}")
 
-    def fail(self, name, why):
-        self.failures.append(f"{self.page}:{self.line}: {name}: {why}")
+    def fail(self, name, why, candidates=(), typed=None):
+        """A name that exists nowhere, with the names of candidates nearest to it."""
+        nearest = difflib.get_close_matches(typed or name, sorted(set(candidates)), n=3,
+                                            cutoff=0)
+        there = f"; the nearest that exist: {', '.join(nearest)}" if nearest else ""
+        self.failures.append(f"{self.page}:{self.line}: {name}: {why}{there}")
 
     # Paths.
 
@@ -349,9 +390,10 @@ class Checker:
                 if first != "NAME" and w.binary_dir(first) != f"build/{first}":
                     self.fail(path, f"the preset {first} builds in {w.binary_dir(first)}")
                 elif not self.built_path(after, True) and not self.made_by_script(path):
-                    self.fail(path, f"no {after} in a build's tree ({w.build})")
+                    self.fail(path, f"no {after} in a build's tree ({w.build})", w.built, after)
             elif not self.built_path(rest, True) and not self.made_by_script(path):
-                self.fail(path, f"neither a preset's folder nor a file of a build ({w.build})")
+                self.fail(path, f"neither a preset's folder nor a file of a build ({w.build})",
+                          [f"build/{p}" for p in w.configure_presets()] + w.built, rest)
             return
         if path.endswith(".o") and "/" not in path:
             # An object file of the toolchain (the C library's start files).
@@ -361,7 +403,8 @@ class Checker:
                 self.fail(path, f"no such file of the toolchain ({w.compiler} -print-file-name)")
             return
         if not self.repository_path(path) and not self.built_path(path):
-            self.fail(path, "no such file or folder in the repository or the build")
+            self.fail(path, "no such file or folder in the repository or the build",
+                      w.files + sorted(w.folders) + w.built)
 
     # Tests.
 
@@ -381,7 +424,8 @@ class Checker:
             return
         self.count(f"{kind} preset", name)
         if name not in self.world.preset_names(kind):
-            self.fail(name, f"no {kind} preset of that name in CMakePresets.json")
+            self.fail(name, f"no {kind} preset of that name in CMakePresets.json",
+                      self.world.preset_names(kind))
 
     # Commands.
 
@@ -410,6 +454,10 @@ class Checker:
         if not words:
             return
         program = words[0]
+        if program == "apt-get" and words[1:2] == ["install"]:
+            if self.page == "README.md":  # the one line of everything the test command uses
+                self.install_line(words[2:])
+            return
         if "/" in program or EXTENSION.search(program):
             self.path(program)
         previous = program
@@ -434,6 +482,17 @@ class Checker:
                 self.path(word)
             previous = word
 
+    def install_line(self, packages):
+        w = self.world
+        self.count("install line", " ".join(packages))
+        for package in packages:
+            if package not in w.packages | BUILD_PACKAGES:
+                self.fail(package, "neither a package of the build nor one that the CMake files "
+                          "name for a test's tool", w.packages | BUILD_PACKAGES)
+        for package in sorted(w.packages - set(packages) - set(NOT_LISTED)):
+            self.fail(package, "named for a test's tool in the CMake files, missing from the "
+                      "install line")
+
     def test_name(self, name, regex=False):
         if not PLACEHOLDER.sub("", name).strip(".*"):
             return
@@ -443,14 +502,16 @@ class Checker:
         else:
             found = self.ctest(name)
         if not found:
-            self.fail(name, "no such test in ctest -N of this build or in the CMake files")
+            self.fail(name, "no such test in ctest -N of this build or in the CMake files",
+                      self.world.tests + sorted(self.world.literal_tests))
 
     def gtest_name(self, name):
         if not PLACEHOLDER.sub("", name).strip("./*"):
             return
         self.count("GoogleTest", name)
         if not self.gtest(name):
-            self.fail(name, "no such GoogleTest case in the test programs' --gtest_list_tests")
+            self.fail(name, "no such GoogleTest case in the test programs' --gtest_list_tests",
+                      self.world.gtests)
 
     # Spans.
 
@@ -488,7 +549,8 @@ class Checker:
             if not self.ctest(text) and not (EXTENSION.search(text) and
                                              (self.repository_path(text)
                                               or self.built_path(text))):
-                self.fail(text, "no such test in ctest -N of this build or in the CMake files")
+                self.fail(text, "no such test in ctest -N of this build or in the CMake files",
+                          w.tests + sorted(w.literal_tests))
             return
         if EXTENSION.fullmatch(text):
             return  # a kind of file (`.deb`), not a file
@@ -504,13 +566,15 @@ class Checker:
             if not PLACEHOLDER.sub("", word).strip("_"):
                 continue
             self.count("identifier", word)
-            if PLACEHOLDER.search(word):
+            # A name that exists as written is no pattern, placeholders in it or not
+            # (STALL_SECONDS).
+            found = word in self.world.words
+            if not found and PLACEHOLDER.search(word):
                 pattern = self.world.pattern(word)
                 found = any(pattern.fullmatch(w) for w in self.world.words)
-            else:
-                found = word in self.world.words
-            if not found and word not in OTHER_SOFTWARE:
-                self.fail(name, f"{word}: no such name in the repository's code or the build's")
+            if not found:
+                self.fail(name, f"{word}: no such name in the repository's code, the build's or "
+                          "the headers it includes", self.world.words, word)
 
     def option(self, name):
         w = self.world
@@ -529,7 +593,8 @@ class Checker:
             return
         if re.search(rf"\b{name}\b", "\n".join(w.code.values())):
             return
-        self.fail(name, "neither a cache entry of the CMake files nor a name the code reads")
+        self.fail(name, "neither a cache entry of the CMake files nor a name the code reads",
+                  list(w.options) + [x for x in w.words if x.startswith("PRIME_FACTORS_")])
 
     def text(self, page, first_line, text):
         self.page = page
@@ -564,6 +629,11 @@ class Checker:
                         self.preset(name)
             else:
                 table_kind = None
+            for standard in CXX_STANDARD.findall(line):
+                self.count("C++ standard", standard)
+                if standard != self.world.cxx_standard:
+                    self.fail(f"C++{standard}", "CMAKE_CXX_STANDARD is "
+                              f"{self.world.cxx_standard}")
             for version in CMAKE_VERSION.findall(line):
                 self.count("CMake version", version)
                 if version != self.world.cmake_version:

@@ -32,35 +32,29 @@ only for the Linux program. It also checks:
   program at PATH (where the build puts it, relative to the build folder) in the folder it
   built with -B;
 - no `$ ... prime-factors` line of any Markdown file stands outside the console blocks run;
-- the exit statuses: in the paragraph that starts "Exit status:", the number that starts it is
-  the status after the end of the input and the number that starts each later sentence the
-  status when the program cannot read or write (a directory as input, /dev/full as output);
-  every "status N" in the README is a status the program gives (those, and the one a shell
-  reports when the reader of the output goes away);
 - every program text the README quotes, anywhere outside its fenced blocks (which run), table
   cells included: each code span that has an answer's shape, the version's, or three words in
-  a row of a line the program writes is a line it writes, N in it standing for a number and
-  VERSION for the version, a diagnostic with any system's reason after its last ": "; where
-  the sentence names the stream ("on standard error"), the nearest name before the quote, or
-  else after it, is the stream the program writes it on.
+  a row of a line the program writes is a line it writes or a run of whole words of one, N in
+  it standing for a number and VERSION for the version, a diagnostic with any system's reason
+  after its last ": ". A quote that is none shows the program's line nearest to it.
+The exit statuses and the streams that both documents state are made of docs/behaviour.json,
+whose examples behaviour runs; what the prose says around a quote is not parsed.
 The README's texts are compared with the program, not with the tests' copy of its texts.
 
 man runs the EXAMPLES of the man page configured from its current source (its .EX/.EE blocks,
-in the same form as the console blocks; every "$ " line must be in one), and checks the
-statuses of EXIT STATUS (the first .TP tag the status after the end of the input, the others
-the failures' one; every "status N" one the program gives) and each text quoted in \\(dq marks
-anywhere outside the .EX blocks, with the stream its sentence names, against the program, as for
-the README. Its SYNOPSIS and OPTIONS, the README's options table and --help's usage text are
-made of the options' one definition (behaviour.py, docs.generated), so none is held against
-another here.
+in the same form as the console blocks; every "$ " line must be in one), and checks each text
+quoted in \\(dq marks anywhere outside the .EX blocks against the program, as for the README.
+Its SYNOPSIS and OPTIONS, the README's options table and --help's usage text are made of the
+options' one definition (behaviour.py, docs.generated), so none is held against another here.
 
 quick-start prints the README's quick start, one command a line, for tools/fresh_machine.sh.
 
 versions checks every Markdown file in git and the man page's source: a version-like string
 is three dot-separated numbers that are not part of a longer dotted number (the pattern
-VERSION_LIKE below, so "GCC 12" and "CMake 3.25" are none), and each one must be the project
-version, stand in CHANGELOG.md, or stand in a table marked as history (a line
-`<!-- history -->` directly above its first row). The configured man page's date must be the
+VERSION_LIKE below, so "GCC 12" and "CMake 3.25" are none). One that follows a word of OURS
+("release 1.4.1") or no word at all (a table's cell) is the project's, and must be a release
+of CHANGELOG.md, whose newest release must be the project version; one after any other word
+is another program's ("GCC 12.2.0"). The configured man page's date must be the
 newest release's in CHANGELOG.md, and the source's date a variable of the build.
 
 With --newline crlf every expected newline of the program is CR LF, as the Windows program
@@ -69,6 +63,7 @@ writes it. VERSION in the docs stands for the project version.
 
 import argparse
 import concurrent.futures
+import difflib
 import os
 import re
 import shlex
@@ -95,11 +90,12 @@ from first_difference import report  # noqa: E402  (expected beside got, where t
 TIMEOUT = 60  # seconds for one run; a hang fails the test instead of blocking CI
 TYPED = re.compile(r"^[+-]?\d+$")
 VERSION_LIKE = re.compile(r"(?<![\d.])\d+\.\d+\.\d+(?!\.?\d)")
-HISTORY_MARKER = "<!-- history -->"
+# The words before a version that make it the project's; after any other word it is another
+# program's.
+OURS = {"release", "releases", "version", "prime-factors"}
 RELEASE_HEADING = re.compile(r"^## (\d+\.\d+\.\d+) \((\d{4}-\d{2}-\d{2}) [0-9:]+ UTC\)$",
                              re.MULTILINE)
 STREAM = re.compile(r"\bon standard (output|error)\b")
-STATUS = re.compile(r"\bstatus (\d+)\b")
 COMMAND_LINE = re.compile(r"^\$ .*\bprime-factors\b", re.MULTILINE)
 
 
@@ -143,20 +139,6 @@ class Program:
                                         stderr=subprocess.PIPE, timeout=TIMEOUT)
             runs.append((result.returncode, result.stderr))
         return runs
-
-    def broken_pipe_status(self):
-        """The status a shell reports when the reader of the output goes away: a signal's
-        number plus 128, as shells give it."""
-        process = subprocess.Popen(self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL)
-        process.stdout.close()
-        try:
-            process.stdin.write(b"360\n" * 100_000)
-            process.stdin.close()
-        except BrokenPipeError:
-            pass
-        status = process.wait(TIMEOUT)
-        return 128 - status if status < 0 else status
 
     def run_without_input(self, arguments):
         """Runs the program with an input that never ends; returns the status, the output and
@@ -243,34 +225,7 @@ def check_console_blocks(failures, program, markdown):
     return shown
 
 
-# What the docs say of the program's exit statuses and texts, held against the program.
-
-def program_statuses(program):
-    """The statuses the program gives: "end" after the end of its input, "failure" the set of
-    them when it cannot read or write, "broken pipe" when the reader of its output goes away."""
-    return {"end": program.run([], b"").returncode,
-            "failure": {status for status, _ in program.failures()},
-            "broken pipe": program.broken_pipe_status()}
-
-
-def check_statuses(failures, where, statuses, listed, text, windows):
-    """listed: the statuses a paragraph or a section gives, the one of a run that ends first
-    and then those of a run that fails; text: where every "status N" is one the program
-    gives, but for the Windows program, which no signal ends, those above 128 that a shell
-    gives for a signal."""
-    failures.check(f"{where}: exit statuses listed", len(listed) >= 2, listed)
-    failures.check(f"{where}: the first exit status is the one after the end of the input",
-                   listed[:1] == [statuses["end"]], f"{listed}, the program {statuses}")
-    failures.check(f"{where}: the other exit statuses are the ones of a failure",
-                   len(statuses["failure"]) == 1 and set(listed[1:]) == statuses["failure"],
-                   f"{listed}, the program {statuses}")
-    given = {statuses["end"], statuses["broken pipe"]} | statuses["failure"]
-    for number in STATUS.findall(text):
-        if windows and int(number) > 128:
-            continue
-        failures.check(f"{where}: the status {number} is one the program gives",
-                       int(number) in given, f"the program gives {sorted(given)}")
-
+# The program's texts that the docs quote, held against the program.
 
 def program_streams(program, quotes):
     """The lines the program writes on each stream: on standard output for an input made of
@@ -304,7 +259,6 @@ def windows(text, size=3):
 
 
 ANSWER_SHAPE = re.compile(r"(?:\d+|N) +=.*|(?:\d+|N) +is +a +prime|prime-factors +VERSION")
-STREAM_NAMED = re.compile(r"\b(?:on|to) standard (output|error)\b")
 
 
 def is_program_quote(span, streams):
@@ -317,19 +271,26 @@ def is_program_quote(span, streams):
 
 
 def written_on(quote, lines, program):
-    """Whether the quote is one of the lines, N in it any number and VERSION the project's; a
-    diagnostic's start, as the lines hold it, with any reason after it."""
-    pattern = re.compile(re.sub(r"\bN\b", lambda _: r"\d+",
-                                re.escape(quote.replace("VERSION", program.version))))
-    return any(pattern.fullmatch(line) or (line.endswith(": ") and quote.startswith(line)
-                                           and len(quote) > len(line)) for line in lines)
+    """Whether the quote is one of the lines or a run of whole words of one, N in it any
+    number and VERSION the project's; a diagnostic's start, as the lines hold it, with any
+    reason after it."""
+    pattern = re.compile(r"(?<!\S)" + re.sub(r"\bN\b", lambda _: r"\d+",
+                                             re.escape(quote.replace("VERSION", program.version)))
+                         + r"(?!\S)")
+    return any(pattern.search(line) or (line.endswith(": ") and quote.startswith(line)
+                                        and len(quote) > len(line)) for line in lines)
+
+
+def nearest_line(quote, lines):
+    """The program's line most like the quote, for a failure to show both sides."""
+    found = difflib.get_close_matches(quote, sorted(lines), n=1, cutoff=0)
+    return repr(found[0]) if found else "none"
 
 
 def check_document_quotes(failures, program, where, paragraphs):
     """Each quoted span of the paragraphs that is meant as a program text is a line the
-    program writes; where its sentence names the stream it comes on ("on standard error"),
-    the nearest such name before it, or else after it, is the stream it comes on.
-    paragraphs: (text, [(the quote's offset in text, the quote)])."""
+    program writes, or a run of its words. paragraphs: (text, [(the quote's offset in text,
+    the quote)])."""
     quotes = [quote for _, spans in paragraphs for _, quote in spans]
     streams = program_streams(program, quotes)
     checked = 0
@@ -341,21 +302,9 @@ def check_document_quotes(failures, program, where, paragraphs):
             everywhere = streams["output"] | streams["error"]
             failures.check(f"{where}: {quote!r} is a text the program writes",
                            written_on(quote, everywhere, program),
-                           "no line of the program's output or diagnostics is this, "
-                           f"in: {text[max(0, offset - 60):offset + len(quote) + 20]!r}")
-            start = max((m.end() for m in re.finditer(r"\. (?=[A-Z])", text[:offset])),
-                        default=0)
-            end = next((offset + m.start() for m in re.finditer(r"\. (?=[A-Z])",
-                                                                 text[offset:])), len(text))
-            sentence_streams = [(m.start(), m.group(1))
-                                for m in STREAM_NAMED.finditer(text, start, end)]
-            before = [stream for at, stream in sentence_streams if at < offset]
-            named = before[-1:] or [stream for _, stream in sentence_streams][:1]
-            if named and written_on(quote, everywhere, program):
-                failures.check(f"{where}: {quote!r} comes on standard {named[0]}, as its "
-                               "sentence says", written_on(quote, streams[named[0]], program),
-                               f"the program writes it on the other stream, in: "
-                               f"{text[start:end]!r}")
+                           "no line of the program's output or diagnostics holds it; the "
+                           f"nearest: {nearest_line(quote, everywhere)}, in: "
+                           f"{text[max(0, offset - 60):offset + len(quote) + 20]!r}")
     failures.check(f"{where}: texts of the program quoted", checked >= 2, quotes)
 
 
@@ -394,26 +343,6 @@ def man_paragraphs(source, failures):
                  for m in re.finditer("\x01(.*?)\x01", plain)]
         result.append((plain.replace("\x01", '"'), spans))
     return result
-
-
-def prose(text):
-    """The text outside tables and fenced blocks, each paragraph on one line."""
-    text = FENCE.sub("", text)
-    kept = [line for line in text.splitlines() if not line.startswith("|")]
-    return [" ".join(paragraph.split()) for paragraph in "\n".join(kept).split("\n\n")]
-
-
-def check_readme_facts(failures, program, markdown):
-    """The exit statuses of the paragraph that starts "Exit status:" (the number that starts
-    it and each later sentence) and every "status N"; the texts quoted in the prose of the
-    section on input and exit status, each code span with a blank in it."""
-    statuses = program_statuses(program)
-    paragraphs = prose(section(markdown, "Input, end of input and exit status"))
-    paragraph = next((p for p in paragraphs if p.startswith("Exit status:")), "")
-    listed = [int(n) for n in re.findall(r"(?:^Exit status:|\.) (\d+)\b", paragraph)]
-    check_statuses(failures, "README's exit status", statuses, listed, markdown,
-                   program.windows)
-    check_document_quotes(failures, program, "README", markdown_paragraphs(markdown))
 
 
 def check_quick_start(failures, markdown, built_program):
@@ -463,7 +392,7 @@ def suite_readme(args, program, failures):
     markdown = read(os.path.join(args.root, "README.md"))
     check_quick_start(failures, markdown, args.built_program)
     check_unrun_commands(failures, args.root)
-    check_readme_facts(failures, program, markdown)
+    check_document_quotes(failures, program, "README", markdown_paragraphs(markdown))
     shown = check_console_blocks(failures, program, markdown)
     failures.check("README: a pipeline of seq into the program",
                    any(re.match(r"seq \d+ \d+ \| prime-factors$", c) for c in shown), list(shown))
@@ -714,10 +643,6 @@ def unescape(line, failures):
 def suite_man(args, program, failures):
     source = read(args.man)
     check_unrun_man_commands(failures, source)
-    exit_section = source.partition(".SH EXIT STATUS")[2].partition("\n.SH ")[0]
-    check_statuses(failures, "man page's EXIT STATUS", program_statuses(program),
-                   [int(n) for n in re.findall(r"^\.TP\n\.B (\d+)$", exit_section, re.MULTILINE)],
-                   source, program.windows)
     check_document_quotes(failures, program, "man page", man_paragraphs(source, failures))
     examples = source.partition(".SH EXAMPLES")[2].partition("\n.SH ")[0]
     blocks = re.findall(r"^\.EX\n(.*?)^\.EE$", examples, re.MULTILINE | re.DOTALL)
@@ -727,40 +652,27 @@ def suite_man(args, program, failures):
         run_sessions(failures, program, "man page", lines)
 
 
-
 # Versions and dates.
 
-def history_lines(lines):
-    """The numbers of the lines that belong to a table marked as history."""
-    marked, in_history = set(), False
-    for number, line in enumerate(lines):
-        if line.strip() == HISTORY_MARKER:
-            in_history = True
-        elif in_history and line.startswith("|"):
-            marked.add(number)
-        else:
-            in_history = False
-    return marked
-
-
 def suite_versions(args, failures):
+    changelog = read(os.path.join(args.root, "CHANGELOG.md"))
+    releases = RELEASE_HEADING.findall(changelog)
+    released = {version for version, _ in releases}
     names = [n for n in markdown_files(args.root) if n != "CHANGELOG.md"]
     names.append(os.path.join("man", "prime-factors.1.in"))
     checked = 0
     for name in names:
-        lines = read(os.path.join(args.root, name)).splitlines()
-        history = history_lines(lines)
-        for number, line in enumerate(lines):
-            for version in VERSION_LIKE.findall(line):
+        for number, line in enumerate(read(os.path.join(args.root, name)).splitlines()):
+            for match in VERSION_LIKE.finditer(line):
+                named = re.search(r"([\w-]+)\W*$", line[:match.start()])
+                if named and named.group(1).lower() not in OURS:
+                    continue  # another program's version: "GCC 12.2.0"
                 checked += 1
-                failures.check(f"{name}:{number + 1}: {version}",
-                               version == args.version or number in history,
-                               "neither the project version nor in a table marked "
-                               f"{HISTORY_MARKER}: {line.strip()[:100]!r}")
+                failures.check(f"{name}:{number + 1}: {match.group(0)}",
+                               match.group(0) in released,
+                               "no release of CHANGELOG.md, whose releases are "
+                               f"{', '.join(sorted(released))}: {line.strip()[:100]!r}")
     failures.check("version-like strings found", checked > 0, "none in the docs")
-
-    changelog = read(os.path.join(args.root, "CHANGELOG.md"))
-    releases = RELEASE_HEADING.findall(changelog)
     failures.check("CHANGELOG.md: the newest release is the project version",
                    releases[:1] and releases[0][0] == args.version, releases[:1])
     heading = re.search(r"^\.TH (.*)$", read(args.man), re.MULTILINE)

@@ -29,6 +29,11 @@ from first_difference import report  # noqa: E402  (expected beside got, where t
 
 TIMEOUT = 120
 EXAMPLE_INPUT = b"360 7 0\n"
+PACKAGING_README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "packaging", "README.md")
+# The line above the table of what each package holds, which the package tests hold to it.
+PACKAGES_TABLE = ("<!-- each package's files and dependencies, as package.deb and package.zip "
+                  "find them -->\n")
 EXAMPLE_OUTPUT = (program_texts.BANNER + program_texts.answers(["360: 2^3 3^2 5", "7: 7"])).encode()
 
 
@@ -79,6 +84,12 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
         checks.check(f"field {key}", bool(fields.get(key)),
                      f"{fields.get(key)!r}, expected a value")
     check_deb_modes(checks, deb)
+    if hardening != "none":  # a debug or sanitizer build's .deb, never shipped, needs more
+        listing = run_text(["dpkg-deb", "-c", deb]).splitlines()
+        check_documented(checks, ".deb", [line.split()[-1].lstrip(".") for line in listing
+                                          if not line.endswith("/")],
+                         [re.sub(r" \(.*\)", "", d).strip()
+                          for d in fields.get("Depends", "").split(",") if d.strip()])
     with tempfile.TemporaryDirectory() as root:
         run(["dpkg-deb", "-x", deb, root], check=True)
         program = os.path.join(root, "usr", "bin", "prime-factors")
@@ -97,6 +108,18 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
         if hardening != "none":
             check_elf_hardening(checks, program, os.path.join(build_dir, "factoring"),
                                 fortified=hardening == "gcc")
+
+
+def check_documented(checks, kind, files, depends):
+    """packaging/README.md's row of the package, as its files and dependencies make it."""
+    row = (f"| {kind} | " + ", ".join(f"`{name}`" for name in sorted(files)) + " | "
+           + ", ".join(f"`{name}`" for name in sorted(depends)) + " |")
+    with open(PACKAGING_README, encoding="utf-8") as f:
+        table = f.read().partition(PACKAGES_TABLE)[2].partition("\n\n")[0]
+    rows = [line for line in table.splitlines() if line.startswith(f"| {kind} |")]
+    checks.check(f"packaging/README.md lists the {kind}'s files and dependencies", row in rows,
+                 f"the package makes the row\n{row}\nthe page has\n" + ("\n".join(rows)
+                                                                       or "no row"))
 
 
 def check_deb_modes(checks, deb):
@@ -218,6 +241,7 @@ def check_zip(build_dir, version, emulator, checks):
         expected = ["LICENSE", "README.md", "prime-factors.exe"]
         checks.check("holds prime-factors.exe, README.md and LICENSE", sorted(names) == expected,
                      f"{sorted(names)}, expected {expected}")
+        check_documented(checks, ".zip", names, [])
         with tempfile.TemporaryDirectory() as root:
             z.extractall(root)
             exe = os.path.join(root, names.get("prime-factors.exe", "missing"))
@@ -240,9 +264,13 @@ def check_man(page, checks):
                  lint.stderr.decode())
     with open(page, encoding="utf-8") as f:
         text = f.read()
+    sections = re.findall(r"^\.SH (.*)$", text, re.MULTILINE)
     for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "SEE ALSO"):
-        checks.check(f"man page has {section}", f".SH {section}" in text)
-    checks.check("man page refers to factor(1)", ".BR factor (1)" in text)
+        checks.check(f"man page has {section}", section in sections,
+                     f"its sections are {', '.join(sections)}")
+    see_also = text.partition(".SH SEE ALSO\n")[2].partition("\n.SH ")[0]
+    checks.check("man page refers to factor(1)", ".BR factor (1)" in see_also,
+                 f"its SEE ALSO is {see_also.strip()!r}, without \".BR factor (1)\"")
 
 
 def main():
