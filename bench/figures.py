@@ -9,10 +9,12 @@ command, and each page shows a record between the markers
 
 as that line and the script's output, so that no figure of them is written by hand.
 
-Usage: bench/figures.py measure [--release BUILD] [--aarch64 BUILD] [--machine TEXT] [NAME...]
+Usage: bench/figures.py measure [--release BUILD] [--aarch64 BUILD] [--windows BUILD]
+                                [--machine TEXT] [NAME...]
        bench/figures.py write | check
   measure runs the scripts of runs() (every one, or the NAMEs) on the builds given, default
-  build/release and build/linux-aarch64, records their output and writes the pages; --machine
+  build/release, build/linux-aarch64 and build/windows-i686, records their output and writes
+  the pages; --machine
   names the machine as PLATFORMS.md's table of CPUs does (by default, /proc/cpuinfo's model
   and the cores); write
   writes the pages from the records; check fails, with the difference and the command that
@@ -32,12 +34,12 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 import paths  # noqa: E402  (tools/paths.py)
 
 RECORDS = "bench/figures"
-PAGES = ["bench/README.md"]
+PAGES = ["bench/README.md", "factoring/README.md"]
 BLOCK = re.compile(r"(<!-- generated from (bench/figures/[\w.]+\.txt) -->\n)(.*?)"
                    r"(<!-- end of \2 -->)", re.DOTALL)
 
 
-def runs(release, aarch64):
+def runs(release, aarch64, windows):
     """The command of each record, run from the repository's root."""
     program = f"{release}/console/prime-factors"
     portable_cpu = paths.portable_cpu("x86_64")
@@ -51,12 +53,18 @@ def runs(release, aarch64):
                                   portable_cpu],
         "path_instructions": ["python3", "bench/path_instructions.py",
                               f"{release}/bench/path_instructions"],
+        "table_bytes": [f"{release}/bench/path_instructions", "bytes"],
         "walk_instructions_x86_64": ["python3", "bench/walk_instructions.py",
                                      f"{release}/factoring/libfactoring.a", "--objdump",
-                                     "objdump", "--paths", walks("x86_64")],
+                                     "objdump", "--architecture", "x86_64", "--paths",
+                                     walks("x86_64")],
         "walk_instructions_aarch64": ["python3", "bench/walk_instructions.py",
-                                      f"{aarch64}/factoring/libfactoring.a", "--paths",
-                                      walks("aarch64")],
+                                      f"{aarch64}/factoring/libfactoring.a", "--architecture",
+                                      "aarch64", "--paths", walks("aarch64")],
+        "walk_instructions_i686": ["python3", "bench/walk_instructions.py",
+                                   f"{windows}/factoring/libfactoring.a", "--objdump",
+                                   "i686-w64-mingw32-objdump", "--architecture", "i686",
+                                   "--paths", walks("i686")],
     }
 
 
@@ -92,7 +100,7 @@ def compiler(command):
 
 
 def measure(args):
-    commands = runs(args.release, args.aarch64)
+    commands = runs(args.release, args.aarch64, args.windows)
     date = subprocess.run(["date", "-u", "+%F"], capture_output=True, text=True,
                           check=True).stdout.strip()
     for name in args.names or commands:
@@ -130,6 +138,7 @@ def main():
     parser.add_argument("names", nargs="*")
     parser.add_argument("--release", default="build/release")
     parser.add_argument("--aarch64", default="build/linux-aarch64")
+    parser.add_argument("--windows", default="build/windows-i686")
     parser.add_argument("--machine", default=machine())
     args = parser.parse_args()
     if args.action == "measure":

@@ -86,7 +86,22 @@ Tables tables;  // too large for some stacks
 
 }  // namespace
 
+// The bytes of the divisor table, of which a walk reads all but the unused values, for
+// factoring/README.md (bench/figures.py).
+int print_table_bytes() {
+    const factoring::DivisorTable& divisors = tables.divisors;
+    static_cast<void>(std::printf(
+        "divisor table: %zu bytes (inverses %zu, limits %zu, groups' squares and bounds %zu), "
+        "in an L1 data cache of %zu\n",
+        sizeof divisors, sizeof divisors.inverse, sizeof divisors.limit, sizeof divisors.groups,
+        factoring::L1_DATA_BYTES));
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "bytes") {
+        return print_table_bytes();
+    }
     const std::optional<factoring::Path> path =
         argc == 3 ? path_named(argv[1]) : std::optional<factoring::Path>{};
     const std::string_view what = argc == 3 ? argv[2] : "";
@@ -94,7 +109,9 @@ int main(int argc, char** argv) {
         what == "table" ? std::vector<std::int32_t>{} : walk_numbers(what);
     if (!path || !numbers) {
         static_cast<void>(
-            std::fputs("usage: path_instructions PATH table|random|primes|small\n", stderr));
+            std::fputs("usage: path_instructions PATH table|random|primes|small\n"
+                       "       path_instructions bytes\n",
+                       stderr));
         return 2;
     }
     if (!factoring::path_runs_here(*path)) {

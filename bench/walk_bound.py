@@ -3,7 +3,8 @@
 walk of a prime near 2^31 (BM_factorize_primes_below_2_31/PATH) beside the bound of its steps
 over the table's inverse column (BM_step_bound/PATH, bench/step_bound.h), each timed over
 repetitions run interleaved, and their ratio: of the fastest runs, which a machine shared with
-other work disturbs least, and of the medians.
+other work disturbs least, and of the medians. The times are the process's CPU time, which
+leaves out what a busy host takes of a virtual CPU.
 
 Usage: bench/walk_bound.py [BENCHMARK] [--repetitions N]
   BENCHMARK defaults to build/release/bench/factoring_bench; N to 30.
@@ -37,7 +38,7 @@ def main():
     times = {}
     for result in json.loads(run.stdout)["benchmarks"]:
         if result.get("run_type") == "iteration" and "error_occurred" not in result:
-            times.setdefault(result["run_name"], []).append(result["real_time"])
+            times.setdefault(result["run_name"], []).append(result["cpu_time"])
     print("| path | walk of a prime near 2^31, fastest / median (ns) | bound, fastest / median "
           "(ns) | walk / bound, fastest / median |")
     print("| --- | --- | --- | --- |")

@@ -20,49 +20,39 @@ inline constexpr std::uint32_t ALL_ONES = std::numeric_limits<std::uint32_t>::ma
 // a block of the wheel builds ends at most 240 numbers past it.
 static_assert(TABLE_SLOTS * 11 + 240 < 0x10000);
 
-// Stores prime in slot with its constants: its inverse, its limit where the table keeps one, and
-// its square and step bound where it is a group's first prime.
+// Stores prime in slot with its inverse, which the table builds test their candidates with; the
+// other constants are the finished table's (finish_table).
 static inline void store_prime(Slots primes, DivisorTable& divisors, std::size_t slot,
                                std::int32_t prime) {
-    const auto p = static_cast<std::uint32_t>(prime);
     primes[slot] = prime;
-    divisors.inverse[slot] = inverse_mod_2_32(p);
-    if (slot < LIMIT_SLOTS) {
-        divisors.limit[slot] = ALL_ONES / p;
-    }
-    if ((slot - 1) % GROUP_SLOTS == 0) {
-        divisors.groups[group_of(slot)].square = p * p;
-        divisors.groups[group_of(slot)].bound = step_bound(p);
-    }
+    divisors.inverse[slot] = inverse_mod_2_32(static_cast<std::uint32_t>(prime));
 }
 
 // Slot 0 holds 2, which is divided out by a shift, never by the test.
 static inline void store_two(Slots primes, DivisorTable& divisors) {
     primes[0] = 2;
     divisors.inverse[0] = 1;
-    divisors.limit[0] = 0;
-}
-
-// From slot on: constants that never divide, and the groups that start there stop every walk.
-static inline void clear_constants_from(DivisorTable& divisors, std::size_t slot) {
-    for (std::size_t each = slot; each < DIVISOR_SLOTS; ++each) {
-        divisors.inverse[each] = ALL_ONES;
-        if (each < LIMIT_SLOTS) {
-            divisors.limit[each] = 0;
-        }
-    }
-    for (std::size_t group = slot == 0 ? 0 : group_of(slot + GROUP_SLOTS - 1);
-         group < DIVISOR_GROUPS; ++group) {
-        divisors.groups[group].square = ALL_ONES;
-        divisors.groups[group].bound = 0;
-    }
 }
 
 // Every build finds one prime beyond the kept ones; its slot becomes the terminator, and its
-// constants and the padding never divide and stop every walk.
+// inverse and the padding's never divide. Then the walks' other constants, from the primes: the
+// limits of the first slots, and each group's square and bound of its first prime, where the
+// groups past the last prime stop every walk.
 static inline void finish_table(Slots primes, DivisorTable& divisors) {
     primes[TABLE_SLOTS - 1] = 0;
-    clear_constants_from(divisors, TABLE_SLOTS - 1);
+    for (std::size_t slot = TABLE_SLOTS - 1; slot < DIVISOR_SLOTS; ++slot) {
+        divisors.inverse[slot] = ALL_ONES;
+    }
+    divisors.limit[0] = 0;
+    for (std::size_t slot = 1; slot < LIMIT_SLOTS; ++slot) {
+        divisors.limit[slot] = ALL_ONES / static_cast<std::uint32_t>(primes[slot]);
+    }
+    for (std::size_t group = 0; group < DIVISOR_GROUPS; ++group) {
+        const std::size_t first = 1 + group * GROUP_SLOTS;
+        const auto p = first < TABLE_SLOTS - 1 ? static_cast<std::uint32_t>(primes[first]) : 0;
+        divisors.groups[group] =
+            p != 0 ? GroupConstants{p * p, step_bound(p)} : GroupConstants{ALL_ONES, 0};
+    }
 }
 
 // The end of the trial of the candidates up to largest, from end, that of a trial up to a

@@ -35,7 +35,6 @@ static inline std::size_t store_wheel_primes(Slots primes, DivisorTable& divisor
 // (none is as large as 7 * 7). From the next span on, the square root of a block's largest is
 // below the block, so every prime a block is tried by is stored by then.
 static inline std::size_t start_wheel_table(Slots primes, DivisorTable& divisors) {
-    clear_constants_from(divisors, 0);
     store_two(primes, divisors);
     store_prime(primes, divisors, 1, 3);
     store_prime(primes, divisors, 2, 5);
