@@ -95,7 +95,8 @@ def compiler(command):
         path = re.search(r'^set\(CMAKE_CXX_COMPILER "(.*)"\)$', f.read(), re.MULTILINE).group(1)
     about = subprocess.run([path, "--version"], capture_output=True, text=True,
                            check=True).stdout.partition("\n")[0]
-    version = re.findall(r"\d+\.\d+\.\d+", about)[-1]
+    # GCC's own build names its version X.Y.Z; MinGW-w64's of Debian only its major ("12-win32").
+    version = (re.findall(r"\d+\.\d+\.\d+", about) or re.findall(r"\b\d+(?=-win32\b)", about))[-1]
     return f"{'clang' if 'clang' in about else 'GCC'} {version}"
 
 

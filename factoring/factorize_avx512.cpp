@@ -27,7 +27,7 @@ static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 
 constexpr std::size_t BOUNDED_FROM = bounded_from(Path::avx512);
 static_assert(FIRST_STEP == first_step_of(Path::avx512) && STEP % GROUP_SLOTS == 0 &&
-              BOUNDED_FROM <= LIMIT_SLOTS);
+              BOUNDED_FROM <= LIMIT_SLOTS && (BOUNDED_FROM - 1) % GROUP_SLOTS == 0);
 
 // Bit l set where the prime of slot first + l divides rest, against bound; first is aligned.
 __attribute__((target("avx512f"))) inline __mmask16 vector_hits(const DivisorTable& divisors,

@@ -16,7 +16,8 @@ constexpr std::size_t LANES = 4;
 constexpr std::size_t STEP = step_of(Path::neon);
 constexpr std::size_t VECTORS = STEP / LANES;
 constexpr std::size_t BOUNDED_FROM = bounded_from(Path::neon);
-static_assert(STEP % LANES == 0 && STEP % GROUP_SLOTS == 0 && BOUNDED_FROM <= LIMIT_SLOTS);
+static_assert(STEP % LANES == 0 && STEP % GROUP_SLOTS == 0 && BOUNDED_FROM <= LIMIT_SLOTS &&
+              (BOUNDED_FROM - 1) % GROUP_SLOTS == 0);
 // A step that starts on the last prime reads STEP slots from there, then the next square.
 static_assert(DIVISOR_SLOTS >= TABLE_SLOTS + STEP - 1);
 

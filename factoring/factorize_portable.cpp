@@ -14,7 +14,7 @@ constexpr std::size_t STEP = step_of(Path::portable);
 constexpr std::size_t BOUNDED_FROM = bounded_from(Path::portable);
 constexpr std::size_t QUAD = 4;
 static_assert(STEP % GROUP_SLOTS == 0 && BOUNDED_FROM <= LIMIT_SLOTS &&
-              (BOUNDED_FROM - 1) % QUAD == 0);
+              (BOUNDED_FROM - 1) % QUAD == 0 && (BOUNDED_FROM - 1) % GROUP_SLOTS == 0);
 
 std::uint32_t square_of(std::int32_t prime) {
     const auto p = static_cast<std::uint32_t>(prime);

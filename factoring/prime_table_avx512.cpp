@@ -20,6 +20,7 @@ constexpr std::int32_t VECTOR_SPAN = static_cast<std::int32_t>(SPANS_PER_VECTOR)
 // keeps the lanes no prime has divided yet.
 constexpr std::size_t VECTORS = 4;
 constexpr std::int32_t BLOCK = static_cast<std::int32_t>(VECTORS) * VECTOR_SPAN;
+static_assert(BLOCK <= LONGEST_BLOCK, "every candidate must stay below 2^16");
 constexpr __mmask16 ALL_LANES = 0xffff;
 
 // The wheel's offsets for the two spans of a vector, from its first number.

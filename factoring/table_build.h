@@ -3,6 +3,7 @@
 // as in divisibility.h.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -17,8 +18,9 @@ inline constexpr std::uint32_t ALL_ONES = std::numeric_limits<std::uint32_t>::ma
 
 // Every candidate a build tries is below 2^16, as CANDIDATE_BOUND needs: the 4793rd prime, the
 // last one a build finds, is below n (ln n + ln ln n) < 11 n for n = TABLE_SLOTS (Rosser), and
-// a block of the wheel builds ends at most 240 numbers past it.
-static_assert(TABLE_SLOTS * 11 + 240 < 0x10000);
+// a block of the wheel builds ends at most LONGEST_BLOCK numbers past it (wheel.h).
+inline constexpr std::int32_t LONGEST_BLOCK = 240;
+static_assert(TABLE_SLOTS * 11 + LONGEST_BLOCK < 0x10000);
 
 // Stores prime in slot with its inverse, which the table builds test their candidates with; the
 // other constants are the finished table's (finish_table).
@@ -60,6 +62,7 @@ static inline void finish_table(Slots primes, DivisorTable& divisors) {
 // primes already found, as a prime above the root of largest is stored before it is needed.
 static inline std::size_t trial_end(ConstSlots primes, std::size_t end, std::uint32_t largest) {
     for (;; ++end) {
+        assert(end < TABLE_SLOTS - 1);
         const auto p = static_cast<std::uint32_t>(primes[end]);
         if (p * p > largest) {
             return end;

@@ -56,8 +56,8 @@ constexpr std::array<std::uint32_t, PLANNED_SLOTS> first_primes() {
 // The first slot of path's walk from which every step tests its primes against its group's
 // bound: the start of the first step that one bound serves. The steps before it test each prime
 // against its own limit, which the table keeps for the first LIMIT_SLOTS slots; the steps after
-// it, whose primes lie ever closer together, are held to the bound's condition over the whole
-// table by the tests.
+// it, whose last and first primes come ever closer in ratio, are held to the bound's condition
+// over the whole table by PrimeTable.OneBoundServesEveryBoundedStep.
 constexpr std::size_t bounded_from(Path path) {
     constexpr std::array<std::uint32_t, PLANNED_SLOTS> PRIMES = first_primes();
     std::size_t slot = 1;

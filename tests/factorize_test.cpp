@@ -159,8 +159,8 @@ TEST_P(FactorizePath, FactorsTheNumbersJustBelow2To31Completely) {
 
 // Each table prime in turn sits in every lane of a step and at the early stop: alone, squared,
 // as its highest power, times the next prime, times the first prime past the table, and as its
-// largest multiple below 2^31, whose quotient, where the walk meets it whole, is the step's bound
-// itself when the prime is the step's first.
+// largest multiple below 2^31, whose quotient is the step's bound itself when the prime is the
+// step's first and the walk meets the multiple whole (its quotient has no smaller prime factor).
 TEST_P(FactorizePath, FactorsProductsOfEveryTablePrime) {
     const auto& primes = testing_support::built_table().primes;
     constexpr std::int64_t largest = 2147483647;

@@ -105,6 +105,7 @@ TEST_P(PrimeTable, OneBoundServesEveryBoundedStep) {
     const Built built = PrimeTable::built();
     const std::size_t step = factoring::step_of(path);
     ASSERT_LE(factoring::bounded_from(path), LIMIT_SLOTS) << "the first steps need limits";
+    ASSERT_GT(factoring::bounded_from(path), factoring::first_step_of(path));
     ASSERT_EQ((factoring::bounded_from(path) - 1 - factoring::first_step_of(path)) % step, 0U)
         << "bounded_from must start a step";
     for (std::size_t slot = factoring::bounded_from(path); slot < TABLE_SLOTS - 1; slot += step) {
@@ -119,22 +120,25 @@ TEST_P(PrimeTable, OneBoundServesEveryBoundedStep) {
     }
 }
 
-// Every multiple of every odd table prime below 2^31 passes its step's bound, and the one above
-// it is no multiple: the largest multiple p * floor((2^31 - 1) / p) and its next number, in every
-// step's first and last slot, where the bound is tightest.
-TEST_P(PrimeTable, StepBoundsTellTheLargestMultiplesOfTheirPrimes) {
+// Where each side of a step's bound is tightest: the largest multiple of the step's first prime
+// below 2^31, whose quotient is the greatest any multiple there has, must pass it; and of the
+// step's last prime p, the number below p whose product is the least any number p does not
+// divide has, floor((2^32 - 1) / p) + 1, must not.
+TEST_P(PrimeTable, StepBoundsTellTheirTightestNumbers) {
     const Path path = GetParam();
     const Built built = PrimeTable::built();
     const std::size_t step = factoring::step_of(path);
     for (std::size_t slot = factoring::bounded_from(path); slot < TABLE_SLOTS - 1; slot += step) {
         const std::uint32_t bound = built.divisors.groups[factoring::group_of(slot)].bound;
-        for (const std::size_t each : {slot, std::min(slot + step, TABLE_SLOTS - 1) - 1}) {
-            const auto p = static_cast<std::uint32_t>(built.primes[each]);
-            const std::uint32_t multiple = 2147483647U / p * p;
-            ASSERT_LE(multiple * built.divisors.inverse[each], bound) << multiple << " / " << p;
-            ASSERT_GT((multiple - 1) * built.divisors.inverse[each], bound)
-                << multiple - 1 << " / " << p;
-        }
+        const auto first = static_cast<std::uint32_t>(built.primes[slot]);
+        const std::uint32_t multiple = 2147483647U / first * first;
+        ASSERT_LE(multiple * built.divisors.inverse[slot], bound) << multiple << " / " << first;
+        const std::size_t last_slot = std::min(slot + step, TABLE_SLOTS - 1) - 1;
+        const auto last = static_cast<std::uint32_t>(built.primes[last_slot]);
+        const std::uint32_t other = last * (0xffffffffU / last + 1);  // mod 2^32: below last
+        ASSERT_EQ(other * built.divisors.inverse[last_slot], 0xffffffffU / last + 1) << last;
+        ASSERT_GT(other * built.divisors.inverse[last_slot], bound)
+            << other << " is no multiple of " << last << ", yet passes the bound " << bound;
     }
 }
 
