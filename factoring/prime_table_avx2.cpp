@@ -10,6 +10,8 @@
 namespace factoring {
 
 namespace {
+static_assert(2 * WHEEL_SPAN <= LONGEST_BLOCK, "every candidate must stay below 2^16");
+
 __attribute__((target("avx2"))) std::uint32_t lane_mask(__m256i lanes) {
     return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
 }

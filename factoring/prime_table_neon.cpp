@@ -13,6 +13,7 @@ namespace factoring {
 
 namespace {
 constexpr std::size_t VECTORS = 4;  // two spans
+static_assert(2 * WHEEL_SPAN <= LONGEST_BLOCK, "every candidate must stay below 2^16");
 using Lanes = std::array<uint32x4_t, VECTORS>;
 
 // Bit l of a span's mask set where lane l of that span is marked.

@@ -1,6 +1,6 @@
 // Internal to the factoring library: the parts of the table build that every path shares, the
-// storing of a prime with its divisor constants and the constants that end every walk. Static,
-// as in divisibility.h.
+// storing of a prime with its inverse, the constants the finished table adds from its primes,
+// and the end of a trial. Static, as in divisibility.h.
 #pragma once
 
 #include <cassert>
@@ -18,7 +18,8 @@ inline constexpr std::uint32_t ALL_ONES = std::numeric_limits<std::uint32_t>::ma
 
 // Every candidate a build tries is below 2^16, as CANDIDATE_BOUND needs: the 4793rd prime, the
 // last one a build finds, is below n (ln n + ln ln n) < 11 n for n = TABLE_SLOTS (Rosser), and
-// a block of the wheel builds ends at most LONGEST_BLOCK numbers past it (wheel.h).
+// a block of the wheel builds ends at most LONGEST_BLOCK numbers past it (each wheel build
+// asserts its block within it).
 inline constexpr std::int32_t LONGEST_BLOCK = 240;
 static_assert(TABLE_SLOTS * 11 + LONGEST_BLOCK < 0x10000);
 
