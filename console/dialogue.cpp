@@ -63,8 +63,8 @@ static_assert(ANSWER_BYTES <= BUFFER_BYTES && texts::BANNER.most_bytes <= BUFFER
               "each reservation must fit the output buffer");
 
 // Writes the answer to number, whose factorization is the count pairs of factors and
-// exponents, and the prompt after it unless QUIET (--quiet), in one reservation.
-template <bool QUIET>
+// exponents, and the prompt after it unless OPTIONS.quiet (--quiet), in one reservation.
+template <AnswerOptions OPTIONS>
 void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlots factors,
                 factoring::ConstSlots exponents, std::int32_t count) {
     const auto pairs = static_cast<std::size_t>(count);
@@ -75,7 +75,7 @@ void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlo
                   "the first value");
     char* cursor = append_number(reserve(out, ANSWER_BYTES), number.value, number.digits);
     if (count < 2 && exponents[0] < 2) {
-        if constexpr (QUIET) {
+        if constexpr (OPTIONS.quiet) {
             commit(out, append_after_first<texts::PRIME>(cursor));
         } else {
             commit(out, append_after_first<texts::PRIME_ANSWER>(cursor));
@@ -88,7 +88,7 @@ void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlo
         cursor = exponents[i] > 1 ? append<texts::POWER_TERM>(cursor, {factors[i], exponents[i]})
                                   : append<texts::TERM>(cursor, {factors[i]});
     }
-    if constexpr (QUIET) {
+    if constexpr (OPTIONS.quiet) {
         cursor = exponents[last] > 1
                      ? append<texts::LAST_POWER_TERM>(cursor, {factors[last], exponents[last]})
                      : append<texts::LAST_TERM>(cursor, {factors[last]});
@@ -100,9 +100,9 @@ void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlo
     commit(out, cursor);
 }
 
-// The dialogue, with the banner and the prompts unless QUIET (--quiet): a template argument,
-// so that the loop without it is the same code as before the option was.
-template <bool QUIET>
+// The dialogue, with the banner and the prompts unless OPTIONS.quiet (--quiet). The options are
+// a template argument, so that the loop without them is the same code as before they were.
+template <AnswerOptions OPTIONS>
 Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                  factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
                  const WriteOutput& write_output) {
@@ -114,7 +114,7 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
     constexpr auto flush_output = [](void* output) { flush(*static_cast<OutputBuffer*>(output)); };
     InputBuffer in{input_bytes, read_input, {flush_output, &out}};
 
-    if constexpr (!QUIET) {
+    if constexpr (!OPTIONS.quiet) {
         put<texts::BANNER>(out);
         put<texts::RANGE>(out, {LARGEST});
     }
@@ -124,7 +124,7 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
         if (next.reading == Reading::number && next.value > 1) [[likely]] {
             const std::int32_t count =
                 factoring::factorize(primes, divisors, factors, exponents, next.value);
-            put_answer<QUIET>(out, next, factors, exponents, count);
+            put_answer<OPTIONS>(out, next, factors, exponents, count);
             continue;
         }
         if (next.reading == Reading::number && next.value == 0) {
@@ -144,15 +144,33 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
     return out.failed ? Outcome::write_failed : outcome;
 }
 
+// Runs converse<OPTIONS> with OPTIONS the answer options given: GIVEN has the fields of
+// ANSWER_FIELDS before FIELD as they are given, and each call settles one more, so that every
+// combination of the options has its own loop.
+template <AnswerOptions GIVEN, std::size_t FIELD = 0, typename... Arguments>
+Outcome converse_as_given(const AnswerOptions& answers, const Arguments&... arguments) {
+    if constexpr (FIELD == ANSWER_FIELDS.size()) {
+        return converse<GIVEN>(arguments...);
+    } else {
+        constexpr AnswerOptions WITH = [] {
+            AnswerOptions with = GIVEN;
+            with.*ANSWER_FIELDS[FIELD] = true;
+            return with;
+        }();
+        return answers.*ANSWER_FIELDS[FIELD]
+                   ? converse_as_given<WITH, FIELD + 1>(answers, arguments...)
+                   : converse_as_given<GIVEN, FIELD + 1>(answers, arguments...);
+    }
+}
+
 }  // namespace
 
 Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                      factoring::Slots factors, factoring::Slots exponents,
                      const ReadInput& read_input, const WriteOutput& write_output,
                      const AnswerOptions& answers) {
-    return answers.quiet
-               ? converse<true>(primes, divisors, factors, exponents, read_input, write_output)
-               : converse<false>(primes, divisors, factors, exponents, read_input, write_output);
+    return converse_as_given<AnswerOptions{}>(answers, primes, divisors, factors, exponents,
+                                              read_input, write_output);
 }
 
 }  // namespace console

@@ -15,8 +15,14 @@ enum class Request { dialogue, help, version };
 
 // The options that change how the answers are written, each false unless given.
 struct AnswerOptions {
-    bool quiet = false;  // --quiet
+    // --quiet
+    bool quiet = false;
 };
+
+// Every field of AnswerOptions, for code that goes through them all.
+inline constexpr std::array<bool AnswerOptions::*, 1> ANSWER_FIELDS{{
+    &AnswerOptions::quiet,
+}};
 
 // Each name the program takes: the text it asks for, or else the answer option it sets.
 struct OptionName {

@@ -498,18 +498,24 @@ def option_names(option, windows):
 def suite_options(program, newline, failures):
     """Each option of its one definition, by each of its names: one that writes a text, that
     text on its stream with its status, no input read; one that changes how the answers are
-    written, every case of cases.json so, leaving out what it leaves out. Any other argument
-    leaves the dialogue as it is."""
+    written, every case of cases.json in its layout, and in that of all of them together. Any
+    other argument leaves the dialogue as it is."""
     windows = newline == b"\r\n"
+    # Each option that changes how the answers are written by each of its names, and all of
+    # them together, which combine.
+    together = [option["names"][0] for option in program_texts.answer_options()]
+    runs = [[name] for option in program_texts.answer_options()
+            for name in option_names(option, windows)] + ([together] if len(together) > 1 else [])
+    for arguments in runs:
+        texts = program_texts.layout(arguments, windows)
+        for case in load_cases():
+            check_run(failures, f"{' '.join(arguments)} {case['name']}", program + arguments,
+                      case["input"].encode("latin-1"),
+                      program_texts.dialogue(case["output"], texts).encode(), newline)
     for option in program_texts.OPTIONS:
+        if option["kind"] != "text":
+            continue
         for name in option_names(option, windows):
-            if option["kind"] == "answers":
-                for case in load_cases():
-                    check_run(failures, f"{name} {case['name']}", program + [name],
-                              case["input"].encode("latin-1"),
-                              program_texts.dialogue(case["output"],
-                                                     option["leaves_out"]).encode(), newline)
-                continue
             result = run_without_input(program, [name])
             if result is None:
                 failures.check(name, False, "read its input or hung")
