@@ -16,8 +16,9 @@ the README's usage (the --help block, which docs.readme runs) and the man page's
 console/options_table.h is made whole: the names the program takes, the struct of the options
 that change how answers are written with the list of its fields, and the usage text, as
 program_texts.py makes it, each line as clang-format writes it (lint.format). Both modes also
-fail on a layout of an option that names a text that is none of an answer's, and on two options
-that write the same text otherwise.
+fail on an option that changes how the answers are written without its layout or its examples,
+on a layout that names a text that is none of an answer's, and on two options that write the
+same text otherwise.
 """
 
 import argparse
@@ -358,13 +359,18 @@ def with_parts(document, text, parts):
 
 
 def layout_problems(source):
-    """What is wrong with the layouts of the options that change how the answers are written: a
-    text that is none of an answer's, or a text that two of them both write otherwise, which
-    together would need a rule of which one wins."""
+    """What is wrong with the options that change how the answers are written: one without its
+    layout or its examples, a text of a layout that is none of an answer's, or a text that two
+    of them both write otherwise, which together would need a rule of which one wins."""
     problems = []
     writer = {}
     for option in source["options"]:
         if option["kind"] != "answers":
+            continue
+        missing = [key for key in ("layout", "examples") if not option.get(key)]
+        if missing:
+            problems.append(f"{option['names'][0]} changes how the answers are written, and "
+                            f"has no {' and no '.join(missing)}")
             continue
         try:
             program_texts.option_layout(option)
