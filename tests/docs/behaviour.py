@@ -196,11 +196,14 @@ QUOTE_CLOSE = "\x02"
 
 def written_lines(source):
     """The lines the parts show as the program's: each answer, text and message of the
-    source's examples and each text its prose names."""
+    source's examples (those of the options that change how the answers are written in their
+    layout) and each text its prose names."""
     lines = {text_line(name, value or None)
              for name, value in PLACEHOLDER.findall(json.dumps(source))
              if name in program_texts.NAMES}
-    for entry in source["inputs"] + source["statuses"] + [source["arguments"]]:
+    answer_options = [option for option in source["options"] if option["kind"] == "answers"]
+    for entry in (source["inputs"] + source["statuses"] + [source["arguments"]]
+                  + answer_options):
         for example in entry["examples"]:
             lines.update(answer_line(n, example.get("arguments", ()))
                          for n in example.get("answer", []))
