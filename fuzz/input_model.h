@@ -34,10 +34,15 @@ struct Token {
 
 constexpr std::int64_t LARGEST = 2147483647;
 
+// The character of a UTF-16 code unit that the end of the input cut short: like one beyond
+// ASCII, but where it ends a number, the number is a word, as the unit may have been a digit.
+// No other character of UTF-16 input is this byte, as units beyond ASCII are '?'.
+constexpr char CUT_UNIT = '\xFF';
+
 // The characters the numbers are read from: the input without a byte order mark at the very
-// start; after a UTF-16 one, one character per code unit (an odd last byte is no unit), a
-// unit beyond ASCII a character that is neither white space, sign nor digit. Where Ctrl-Z ends
-// the input, the characters end before the first one.
+// start; after a UTF-16 one, one character per code unit, a unit beyond ASCII a character
+// that is neither white space, sign nor digit, and an odd last byte, a unit the end cut short,
+// CUT_UNIT. Where Ctrl-Z ends the input, the characters end before the first one.
 inline std::string characters_of(std::string_view input) {
     std::string characters;
     const bool little = input.starts_with("\xFF\xFE");
@@ -46,6 +51,9 @@ inline std::string characters_of(std::string_view input) {
             const auto low = static_cast<unsigned char>(input[little ? i : i + 1]);
             const auto high = static_cast<unsigned char>(input[little ? i + 1 : i]);
             characters += high == 0 && low < 128 ? static_cast<char>(low) : '?';
+        }
+        if (input.size() % 2 != 0) {
+            characters += CUT_UNIT;
         }
     } else if (input.starts_with("\xEF\xBB\xBF")) {
         characters = input.substr(3);
@@ -98,6 +106,10 @@ inline std::vector<Token> tokens_of(std::string_view characters) {
         while (at < characters.size() && is_digit(characters[at])) {
             value = std::min(value * 10 + (characters[at] - '0'), LARGEST + 1);
             ++at;
+        }
+        if (at < characters.size() && characters[at] == CUT_UNIT) {
+            tokens.push_back({Answer::correction, 0, start});
+            return tokens;  // the unit is the last character
         }
         if (at < characters.size()) {
             ++at;  // the character after the number
