@@ -34,15 +34,10 @@ struct Token {
 
 constexpr std::int64_t LARGEST = 2147483647;
 
-// The character of a UTF-16 code unit that the end of the input cut short: like one beyond
-// ASCII, but where it ends a number, the number is a word, as the unit may have been a digit.
-// No other character of UTF-16 input is this byte, as units beyond ASCII are '?'.
-constexpr char CUT_UNIT = '\xFF';
-
 // The characters the numbers are read from: the input without a byte order mark at the very
-// start; after a UTF-16 one, one character per code unit, a unit beyond ASCII a character
-// that is neither white space, sign nor digit, and an odd last byte, a unit the end cut short,
-// CUT_UNIT. Where Ctrl-Z ends the input, the characters end before the first one.
+// start; after a UTF-16 one, one character per code unit, a unit beyond ASCII, or an odd last
+// byte, a unit the end cut short, a character that is neither white space, sign nor digit.
+// Where Ctrl-Z ends the input, the characters end before the first one.
 inline std::string characters_of(std::string_view input) {
     std::string characters;
     const bool little = input.starts_with("\xFF\xFE");
@@ -53,7 +48,7 @@ inline std::string characters_of(std::string_view input) {
             characters += high == 0 && low < 128 ? static_cast<char>(low) : '?';
         }
         if (input.size() % 2 != 0) {
-            characters += CUT_UNIT;
+            characters += '?';
         }
     } else if (input.starts_with("\xEF\xBB\xBF")) {
         characters = input.substr(3);
@@ -64,6 +59,13 @@ inline std::string characters_of(std::string_view input) {
         characters = characters.substr(0, characters.find('\x1A'));
     }
     return characters;
+}
+
+// Whether the last of the characters of input is a UTF-16 code unit that the end cut short,
+// not left out by a Ctrl-Z before it.
+inline bool ends_in_a_cut_unit(std::string_view input) {
+    const bool utf16 = input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF");
+    return utf16 && input.size() % 2 != 0 && characters_of(input).size() == (input.size() - 1) / 2;
 }
 
 inline bool is_space(char c) {
@@ -77,8 +79,9 @@ inline bool is_digit(char c) {
 // The tokens "%d" and one more character read, up to the first 0 or the end of the
 // characters, each with the answer it draws. White space is skipped; a number is an optional
 // sign and digits, and the character after the digits is read with it, whatever it is; any
-// other token runs up to the next white space.
-inline std::vector<Token> tokens_of(std::string_view characters) {
+// other token runs up to the next white space. Where the last character is a code unit the
+// end cut short (cut_unit_last), a number it ends is a word, as the unit may have been a digit.
+inline std::vector<Token> tokens_of(std::string_view characters, bool cut_unit_last = false) {
     std::vector<Token> tokens;
     std::size_t at = 0;
     for (;;) {
@@ -107,9 +110,9 @@ inline std::vector<Token> tokens_of(std::string_view characters) {
             value = std::min(value * 10 + (characters[at] - '0'), LARGEST + 1);
             ++at;
         }
-        if (at < characters.size() && characters[at] == CUT_UNIT) {
+        if (cut_unit_last && at + 1 == characters.size()) {
             tokens.push_back({Answer::correction, 0, start});
-            return tokens;  // the unit is the last character
+            return tokens;
         }
         if (at < characters.size()) {
             ++at;  // the character after the number
