@@ -329,14 +329,16 @@ def suite_errors(program, newline, failures):
                    diagnostic.startswith(WRITE_ERROR_START) and diagnostic.count("\n") == 1,
                    f"{diagnostic!r}, expected the text write_error {WRITE_ERROR_TEXT!r}")
     # Once a write has failed nothing more is read: the run ends at once whatever the input
-    # holds or withholds, here bytes that never end a token, endless white space and a pipe
-    # held open and silent. A program that read on would end by the time-out, if ever.
+    # holds or withholds, here bytes that never end a token, endless white space, a pipe held
+    # open and silent and an idle terminal. A program that read on would end by the time-out,
+    # if ever.
     with open(os.devnull, "wb") as null:
         spaces = subprocess.Popen(["yes", " "], stdout=subprocess.PIPE, stderr=null)
     silent, silent_writer = os.pipe()
+    terminal, idle = os.openpty()
     try:
         for name, source in (("/dev/zero", "/dev/zero"), ("endless blanks", spaces.stdout),
-                             ("silent pipe", silent)):
+                             ("silent pipe", silent), ("idle terminal", idle)):
             if source == "/dev/zero" and not os.path.exists(source):
                 continue
             for target in ("full", "closed"):
@@ -347,8 +349,8 @@ def suite_errors(program, newline, failures):
     finally:
         spaces.kill()
         spaces.wait()
-        os.close(silent)
-        os.close(silent_writer)
+        for descriptor in (silent, silent_writer, terminal, idle):
+            os.close(descriptor)
     check_input_is_output(failures, program, newline)
     # Input that cannot be read is a failure, not the end of the input.
     banner = BANNER.replace(b"\n", newline)
