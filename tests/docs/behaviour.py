@@ -276,11 +276,15 @@ def options_table(source):
     options = source["options"]
     requests = ["dialogue"] + [identifier(o) for o in options if o["kind"] == "text"]
     answers = [o for o in options if o["kind"] == "answers"]
+    # What a name of each kind of option does, in its row of OPTION_NAMES.
+    actions = {"text": lambda o: f"Request::{identifier(o)}, nullptr",
+               "answers": lambda o: f"Request::dialogue, &AnswerOptions::{identifier(o)}"}
     names = []
     for option in options:
-        text = option["kind"] == "text"
-        action = (f"Request::{identifier(option)}, nullptr" if text
-                  else f"Request::dialogue, &AnswerOptions::{identifier(option)}")
+        if option["kind"] not in actions:
+            raise SystemExit(f"FAIL {SOURCE}: {option['names'][0]} is of the kind "
+                             f"{option['kind']!r}, which options_table() does not know")
+        action = actions[option["kind"]](option)
         names += [f'    {{"{name}", {str(windows).lower()}, {action}}},'
                   for windows, group in ((False, option["names"]),
                                          (True, option.get("windows_names", [])))
