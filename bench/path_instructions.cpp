@@ -91,7 +91,7 @@ Tables tables;  // too large for some stacks
 int print_table_bytes() {
     const factoring::DivisorTable& divisors = tables.divisors;
     static_cast<void>(std::printf(
-        "divisor table: %zu bytes (inverses %zu, limits %zu, groups' squares and bounds %zu), "
+        "divisor table: %zu bytes (inverses %zu, limits %zu, groups' squares and bounds %zu),\n"
         "in an L1 data cache of %zu\n",
         sizeof divisors, sizeof divisors.inverse, sizeof divisors.limit, sizeof divisors.groups,
         factoring::L1_DATA_BYTES));
