@@ -28,7 +28,8 @@ Usage: bench/figures.py measure [--release BUILD] [--aarch64 BUILD] [--windows B
   measure runs the commands of runs() on the builds given (default build/release,
   build/linux-aarch64 and build/windows-i686), records their output and writes the pages: the
   NAMEs, or, without one, every count of instructions (COUNTS), which do not depend on the
-  machine's load; the timings (compare, factoring_bench, walk_bound) only when named. --cpu
+  machine's load; the timings (compare, factoring_bench, walk_bound, bit_lengths) only
+  when named. --cpu
   names the CPU (by default /proc/cpuinfo's model, family and model numbers and the cores),
   --cpu-name the directory of its records (by default the vendor, family and model, such as
   intel-6-207); --note says what else the run needs said. write writes results.md and the
@@ -72,6 +73,7 @@ TITLES = {
     "compare": "Whole process against GNU factor, the .exe and peak memory",
     "factoring_bench": "The factoring core (factoring_bench)",
     "walk_bound": "Each vector walk against the least work of its steps",
+    "bit_lengths": "Time per number by bit length (bench/bit_lengths.dat and .svg)",
 }
 
 
@@ -105,6 +107,7 @@ def runs(release, aarch64, windows):
                             "--benchmark_repetitions=5", "--benchmark_report_aggregates_only"],
         "walk_bound": ["taskset", "-c", "2", "python3", "bench/walk_bound.py",
                        f"{release}/bench/factoring_bench"],
+        "bit_lengths": ["taskset", "-c", "2", "python3", "bench/bit_lengths.py", program],
     }
 
 
@@ -222,9 +225,9 @@ def wrapped(prose, width=WIDTH, indent=""):
 
 
 def shell_lines(command, width=WIDTH):
-    """The command as a shell prompt's lines of at most width columns, \\ ending each but the
+    """The command after "command:", in lines of at most width columns, \\ ending each but the
     last."""
-    lines = ["$"]
+    lines = ["command:"]
     for word in command.split(" "):
         if len(lines[-1]) + 1 + len(word) + 2 > width:
             lines[-1] += " \\"

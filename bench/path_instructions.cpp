@@ -1,5 +1,5 @@
 // One path's table build, or its walk over a fixed set of numbers, for callgrind to count
-// through the library's explicit choice of path (bench/path_instructions.py):
+// through the library's explicit choice of path (bench/instructions.py paths):
 //   path_instructions PATH table|random|primes|small
 // The walks take the table built on PATH first. Prints the count of numbers walked and a
 // checksum of the table or of the factorizations, the same on every path; exit status 2 on a
