@@ -289,8 +289,8 @@ def path_counts(args):
         for path in here:
             if valgrind_lacks[path]:
                 lacks = ", ".join(valgrind_lacks[path])
-                notes.append(f"{path}: skipped, as valgrind's CPU lacks {lacks} (its walk is "
-                             "counted in the disassembly: bench/instructions.py walks)")
+                notes.append(f"{path}: skipped, as valgrind's CPU lacks {lacks} (walks counts "
+                             "its walk)")
                 run = run_counted(program, path, "table", WORK[0][1],
                                   os.path.join(work, "callgrind.out"))
                 if run.returncode != CANNOT_RUN:
