@@ -184,14 +184,18 @@ def measure(args):
     os.makedirs(folder, exist_ok=True)
     for name in args.names or COUNTS:
         command = commands[name]
+        load = os.getloadavg()[0]
         result = subprocess.run(command, cwd=ROOT, capture_output=True, text=True, check=False)
         if result.returncode != 0:
             raise SystemExit(f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
         head = [f"title: {TITLES[name]}", f"cpu: {args.cpu}", f"date: {date}",
                 f"commit: {about}", f"compiler: {compiler(command)}",
                 f"command: {' '.join(command)}"]
-        if args.note:
-            head.append(f"note: {args.note}")
+        notes = [args.note] if args.note else []
+        if name not in COUNTS:  # a timing: how busy the machine was
+            notes.append(f"a load average of {load:.1f} over the minute before the run")
+        if notes:
+            head.append(f"note: {'; '.join(notes)}")
         with open(os.path.join(folder, f"{name}.txt"), "w", encoding="utf-8") as f:
             f.write("\n".join(head) + "\n\n" + result.stdout)
         print(f"recorded {os.path.relpath(os.path.join(folder, name), ROOT)}.txt")
