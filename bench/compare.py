@@ -137,7 +137,8 @@ def peak_memory(program, folder):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.partition("\n")[0])
+    parser = argparse.ArgumentParser(
+        description="The program against GNU factor, another build and the .exe, whole runs.")
     parser.add_argument("program", nargs="?",
                         default=os.path.join(ROOT, "build", "release", "console", "prime-factors"))
     parser.add_argument("--baseline")

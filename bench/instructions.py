@@ -22,10 +22,11 @@ paths: each path's table build and walks through the library's explicit choice o
   callgrind: the cost of every path that runs here, not only the one the program takes.
   PROGRAM defaults to build/release/bench/path_instructions. PATH.table is the instructions of
   one table build; PATH.random, PATH.primes and PATH.small are per number of the walks of
-  bench/path_instructions.cpp (walk_numbers() says which numbers). Only the library's call is
-  counted (callgrind's --toggle-collect). Each walk must give the same checksum on every path.
-  A path that needs a flag valgrind's CPU lacks (the callgrind row of factoring/paths.txt) is
-  named as skipped, and must fail to run under valgrind; its walk is counted by walks.
+  bench/path_instructions.cpp (walk_numbers() says which numbers, and the program prints how
+  many it walked). Only the library's call is counted (callgrind's --toggle-collect). Each walk
+  must give the same checksum on every path. A path that needs a flag valgrind's CPU lacks (the
+  callgrind row of factoring/paths.txt) is named as skipped, and must fail to run under
+  valgrind; its walk is counted by walks.
 walks: the instructions of a step without a hit of each walk, in a library's disassembly: how
   the cost of a walk is held where callgrind cannot count it (`tools/paths.py disassembly
   ARCHITECTURE` names those walks). LIBRARY defaults to
@@ -237,10 +238,11 @@ def program_counts(args):
 
 # A run takes under a second; one that has not ended in this long hangs.
 RUN_SECONDS = 30
-WORK = (("table", "factoring::build_prime_table(factoring::Path,*", 1),
-        ("random", "factoring::factorize(factoring::Path,*", 4096),
-        ("primes", "factoring::factorize(factoring::Path,*", 64),
-        ("small", "factoring::factorize(factoring::Path,*", 4096))
+# What path_instructions runs, and the library's call that callgrind counts of it.
+WORK = (("table", "factoring::build_prime_table(factoring::Path,*"),
+        ("random", "factoring::factorize(factoring::Path,*"),
+        ("primes", "factoring::factorize(factoring::Path,*"),
+        ("small", "factoring::factorize(factoring::Path,*"))
 # path_instructions's exit status where the CPU, here valgrind's, cannot run the path.
 CANNOT_RUN = 3
 
@@ -299,8 +301,10 @@ def path_counts(args):
                                   f"CPU lacks {lacks}")
                 continue
             row = []
-            for what, function, numbers in WORK:
+            for what, function in WORK:
                 instructions, output = count_path(program, path, what, function, work)
+                # It prints the numbers it walked first: a table build's figure is its whole.
+                numbers = 1 if what == "table" else int(output.split()[0])
                 figures[f"{path}.{what}"] = instructions / numbers
                 printed.setdefault(what, {})[path] = output
                 row.append(instructions / numbers)
@@ -431,7 +435,8 @@ def walk_counts(args):
 
 def main():
     parser = argparse.ArgumentParser(
-        description=__doc__.partition("\n")[0],
+        description="Instructions the code executes, counted three ways, each held against "
+                    "its limits.",
         epilog="bench/instructions.py's docstring says what each kind counts.")
     kinds = parser.add_subparsers(dest="kind", required=True)
     program = kinds.add_parser("program", help="the whole program per number, under callgrind")
