@@ -25,7 +25,7 @@ import paths  # noqa: E402  (tools/paths.py)
 
 NAME = re.compile(r"PRIME_FACTORS_\w+")
 # The item that stands for every path's check result, PRIME_FACTORS_HAVE_ and the path's name.
-PER_PATH_ITEM = "PRIME_FACTORS_HAVE_<PATH>"
+PER_PATH_ROW = "PRIME_FACTORS_HAVE_<PATH>"
 # The cache entry that factoring/CMakeLists.txt sets for each path, its name made of the path's.
 PER_PATH = re.compile(r"PRIME_FACTORS_HAVE_\$\{\w+\}")
 # The checks whose result CMake keeps in the cache under the variable named last.
@@ -81,7 +81,7 @@ def defined(root):
             elif name == "set" and NAME.fullmatch(arguments[0]) and "CACHE" in arguments:
                 found.setdefault(arguments[0], None)
             elif name == "set" and PER_PATH.fullmatch(arguments[0]) and "CACHE" in arguments:
-                found.setdefault(PER_PATH_ITEM, None)
+                found.setdefault(PER_PATH_ROW, None)
             elif name in CHECKS:
                 results = [a for a in arguments[1:] if NAME.fullmatch(a)]
                 if results:
@@ -110,7 +110,7 @@ def documented(root):
     items = {}
     for line in lines:
         found = ITEM.match(line)
-        if found and (NAME.fullmatch(found.group(1)) or found.group(1) == PER_PATH_ITEM):
+        if found and (NAME.fullmatch(found.group(1)) or found.group(1) == PER_PATH_ROW):
             items[found.group(1)] = found.group(2)
     return items
 
@@ -161,12 +161,12 @@ def main():
     failures = []
     per_path = per_path_results(root)
     for name in sorted(per_path & set(items)):
-        failures.append(f"{name}: an item of its own in CONTRIBUTING.md, where {PER_PATH_ITEM} "
+        failures.append(f"{name}: an item of its own in CONTRIBUTING.md, where {PER_PATH_ROW} "
                         "stands for every path of factoring/paths.txt")
         del items[name]
     if per_path & set(options):
         options = {name: default for name, default in options.items() if name not in per_path}
-        options[PER_PATH_ITEM] = None
+        options[PER_PATH_ROW] = None
     for name in sorted(set(options) - set(items)):
         failures.append(f"{name}: defined in the CMake files, no item in CONTRIBUTING.md")
     for name in sorted(set(items) - set(options)):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the pages stay readable in a terminal and a side-by-side diff: no line of a
-Markdown file of the repository is wider than WIDEST columns, and each entry of `about` in
-docs/behaviour.json, the file's description of its own fields, is a string of at most WIDEST
-characters (about is a list or an object of such strings).
+Markdown file of the repository is wider than WIDEST_COLUMNS columns, and each entry of `about`
+in docs/behaviour.json, the file's description of its own fields, is a string of at most
+WIDEST_COLUMNS characters (about is a list or an object of such strings).
 
 Left out, each for its reason: the lines of a part that a generator writes (between
 "<!-- generated from SOURCE -->" and "<!-- end of ... -->"), whose layout is the generator's,
@@ -18,11 +18,11 @@ import sys
 
 from repository_files import markdown_files
 
-WIDEST = 100
+WIDEST_COLUMNS = 100
 GENERATED_START = "<!-- generated from "
 GENERATED_END = "<!-- end of "
 HISTORY_MARKER = "<!-- history -->"
-# Pages whose lines are not yet held to WIDEST, and why.
+# Pages whose lines are not yet held to WIDEST_COLUMNS, and why.
 NOT_YET = {
     "bench/README.md": "bench/ and its records are being reworked",
     "bench/results.md": "bench/ and its records are being reworked",
@@ -30,7 +30,7 @@ NOT_YET = {
 
 
 def wide_lines(text):
-    """(line number, width) of each line of a page wider than WIDEST, outside the parts left
+    """(line number, width) of each line of a page wider than WIDEST_COLUMNS, outside the parts left
     out."""
     found, generated, history = [], False, False
     for number, line in enumerate(text.split("\n"), 1):
@@ -43,7 +43,7 @@ def wide_lines(text):
             continue
         if history and not line.startswith("|"):
             history = False
-        if len(line) > WIDEST and not generated and not history:
+        if len(line) > WIDEST_COLUMNS and not generated and not history:
             found.append((number, len(line)))
     return found
 
@@ -63,9 +63,9 @@ def about_entries(root):
     for name, value in entries:
         if not isinstance(value, str):
             failures.append(f"docs/behaviour.json: {name} is not a string")
-        elif len(value) > WIDEST:
+        elif len(value) > WIDEST_COLUMNS:
             failures.append(f"docs/behaviour.json: {name} is {len(value)} characters, more than "
-                            f"{WIDEST}; split it into entries")
+                            f"{WIDEST_COLUMNS}; split it into entries")
     return len(entries), failures
 
 
@@ -79,7 +79,7 @@ def main():
         pages += 1
         with open(os.path.join(root, name), encoding="utf-8") as f:
             for number, width in wide_lines(f.read()):
-                failures.append(f"{name}:{number}: {width} columns, more than {WIDEST}")
+                failures.append(f"{name}:{number}: {width} columns, more than {WIDEST_COLUMNS}")
     entries, about_failures = about_entries(root)
     failures += about_failures
     for line in failures:
