@@ -110,8 +110,13 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
     InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
     // Everything written is handed over before each read, which may block: a peer that drives
-    // the dialogue through pipes gets each answer before it sends the next number.
-    constexpr auto flush_output = [](void* output) { flush(*static_cast<OutputBuffer*>(output)); };
+    // the dialogue through pipes gets each answer before it sends the next number. Once a write
+    // has failed, nothing is read any more: the run ends at once, whatever the input withholds.
+    constexpr auto flush_output = [](void* output) {
+        auto& buffer = *static_cast<OutputBuffer*>(output);
+        flush(buffer);
+        return !buffer.failed;
+    };
     InputBuffer in{input_bytes, read_input, {flush_output, &out}};
 
     if constexpr (!QUIET) {

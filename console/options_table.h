@@ -62,6 +62,6 @@ inline constexpr auto USAGE = format<0>(
     "Any other argument is ignored.\n"
     "\n"
     "Exit status: 0 after 0 or at the end of the input; 1 if standard input\n"
-    "cannot be read or standard output cannot be written.\n");
+    "cannot be read, standard output cannot be written, or the two are one file.\n");
 
 }  // namespace console::texts
