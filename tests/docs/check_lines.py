@@ -6,8 +6,8 @@ WIDEST_COLUMNS characters (about is a list or an object of such strings).
 
 Left out, each for its reason: the lines of a part that a generator writes (between
 "<!-- generated from SOURCE -->" and "<!-- end of ... -->"), whose layout is the generator's,
-a table row being one line; the rows of a table marked as history (a line <!-- history -->
-above it), kept as they were recorded; and the pages of NOT_YET, each with the reason.
+a table row being one line; and the rows of a table marked as history (a line
+<!-- history --> above it), kept as they were recorded.
 
 Usage: check_lines.py REPOSITORY_ROOT
 """
@@ -22,11 +22,6 @@ WIDEST_COLUMNS = 100
 GENERATED_START = "<!-- generated from "
 GENERATED_END = "<!-- end of "
 HISTORY_MARKER = "<!-- history -->"
-# Pages whose lines are not yet held to WIDEST_COLUMNS, and why.
-NOT_YET = {
-    "bench/README.md": "bench/ and its records are being reworked",
-    "bench/results.md": "bench/ and its records are being reworked",
-}
 
 
 def wide_lines(text):
@@ -73,9 +68,6 @@ def main():
     root = os.path.abspath(sys.argv[1])
     pages, failures = 0, []
     for name in sorted(markdown_files(root)):
-        if name in NOT_YET:
-            print(f"not checked: {name}: {NOT_YET[name]}")
-            continue
         pages += 1
         with open(os.path.join(root, name), encoding="utf-8") as f:
             for number, width in wide_lines(f.read()):
