@@ -38,6 +38,7 @@ import program_texts  # noqa: E402  (the program's texts, written once for the t
 from first_difference import report  # noqa: E402  (expected beside got, where they differ)
 
 TIMEOUT = 10  # seconds for one run or one answer, each under a second even under an emulator
+LONG_TOKEN = 5_000_000  # bytes of the cases' long tokens, far beyond any input buffer
 BANNER = program_texts.BANNER.encode()
 PROMPT = program_texts.PROMPT.encode()
 CORRECTION = program_texts.CORRECTION.encode()
@@ -136,11 +137,12 @@ def suite_cases(program, newline, failures):
         check_two_reads(failures, f"Ctrl-Z in {label}, the rest in a later read", program,
                         before, BANNER + answers(answered), rest, expected, newline)
     # Tokens far longer than any input buffer: they are consumed without being stored.
+    size = f"{LONG_TOKEN // 1_000_000} MB"
     long_cases = [
-        ("a 5 MB number", b"7" + b"0" * 5_000_000 + b"\n6\n", ["too_large", "6: 2 3"]),
-        ("a 5 MB number of leading zeros", b"0" * 5_000_000 + b"13\n0\n", ["13: 13"]),
-        ("a 5 MB word", b"x" * 5_000_000 + b" 6", ["correction", "6: 2 3"]),
-        ("a 5 MB negative number", b"-" + b"9" * 5_000_000, ["correction"]),
+        (f"a {size} number", b"7" + b"0" * LONG_TOKEN + b"\n6\n", ["too_large", "6: 2 3"]),
+        (f"a {size} number of leading zeros", b"0" * LONG_TOKEN + b"13\n0\n", ["13: 13"]),
+        (f"a {size} word", b"x" * LONG_TOKEN + b" 6", ["correction", "6: 2 3"]),
+        (f"a {size} negative number", b"-" + b"9" * LONG_TOKEN, ["correction"]),
     ]
     for name, data, output in long_cases:
         check_run(failures, name, program, data, BANNER + answers(output), newline)
