@@ -311,8 +311,7 @@ def suite_errors(program, newline, failures):
         for arguments in [[]] + [o["names"][:1] for o in program_texts.OPTIONS]:
             name = f"full disk {' '.join(arguments) or 'dialogue'}"
             with open("/dev/full", "wb") as full:
-                result = subprocess.run(program + arguments, input=b"360\n0\n", stdout=full,
-                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
+                result = run_unpiped(program + arguments, input=b"360\n0\n", stdout=full)
             diagnostic = result.stderr.decode(errors="replace")
             failures.check(f"{name} exit", result.returncode == 1,
                            f"exit status {result.returncode}, expected 1")
@@ -322,8 +321,7 @@ def suite_errors(program, newline, failures):
                            f"{diagnostic!r}, expected the text write_error "
                            f"{WRITE_ERROR_TEXT!r}, its reason of no space left")
     # Standard output closed before the program starts.
-    result = subprocess.run(program, input=b"6\n", stdout=None, stderr=subprocess.PIPE,
-                            preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
+    result = run_unpiped(program, input=b"6\n", stdout=None, preexec_fn=lambda: os.close(1))
     diagnostic = result.stderr.decode(errors="replace")
     failures.check("closed output exit", result.returncode == 1,
                    f"exit status {result.returncode}, expected 1")
@@ -358,14 +356,13 @@ def suite_errors(program, newline, failures):
     banner = BANNER.replace(b"\n", newline)
     unreadable = os.open(HERE, os.O_RDONLY)
     try:
-        result = subprocess.run(program, stdin=unreadable, capture_output=True, timeout=TIMEOUT)
+        result = run_unpiped(program, stdin=unreadable)
     finally:
         os.close(unreadable)
     # Wine reports a directory as an invalid argument.
     check_read_error(failures, "directory as input", result, banner,
                      "Is a directory" if newline == b"\n" else "")
-    result = subprocess.run(program, stdin=subprocess.DEVNULL, capture_output=True,
-                            preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
+    result = run_unpiped(program, stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
     check_read_error(failures, "closed input", result, banner, "")
     # A read that fails after some bytes were read, made without the fault library, so also for
     # the Windows program: a socket whose peer closed with a byte it had not read, which resets
@@ -377,7 +374,7 @@ def suite_errors(program, newline, failures):
             peer.sendall(data)
             reader.sendall(b"x")
             peer.close()
-            result = subprocess.run(program, stdin=reader, capture_output=True, timeout=TIMEOUT)
+            result = run_unpiped(program, stdin=reader)
         finally:
             reader.close()
             peer.close()
@@ -387,16 +384,40 @@ def suite_errors(program, newline, failures):
                          "Connection reset by peer" if newline == b"\n" else "")
 
 
+def run_unpiped(command, timeout=TIMEOUT, input=None, **options):
+    """subprocess.run, its output captured in temporary files rather than pipes: the helper
+    processes that a wine program starts may inherit a pipe and hold it open after the program
+    ended, and a run that waited for the pipe's end would wait for them. Standard output is
+    captured unless given; input, if given, is standard input's bytes."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.TemporaryFile() as given:
+        if input is not None:
+            given.write(input)
+            given.seek(0)
+            options["stdin"] = given
+        stdout = options.pop("stdout", out)
+        process = subprocess.Popen(command, stdout=stdout, stderr=err, **options)
+        try:
+            status = process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(command, status, out.read() if stdout is out else None,
+                                           err.read())
+
+
 def check_dead_output(failures, name, program, source, target):
     """The program with source (a path or a descriptor) as input and its output /dev/full
     ("full") or closed: the failed write of the banner ends the run with the write error."""
     input_file = open(source, "rb") if isinstance(source, str) else None
     try:
         with open("/dev/full" if target == "full" else os.devnull, "wb") as output:
-            result = subprocess.run(
-                program, stdin=input_file or source, stdout=output, stderr=subprocess.PIPE,
-                preexec_fn=(lambda: os.close(1)) if target == "closed" else None,
-                timeout=TIMEOUT)
+            result = run_unpiped(
+                program, stdin=input_file or source, stdout=output,
+                preexec_fn=(lambda: os.close(1)) if target == "closed" else None)
     except subprocess.TimeoutExpired:
         failures.check(f"{name} ends", False, f"still running after {TIMEOUT} s: it reads on")
         return
@@ -443,9 +464,8 @@ def check_input_is_output(failures, program, newline):
                 if at_end:
                     source.seek(0, os.SEEK_END)
                 try:
-                    result = subprocess.run(program + arguments, stdin=source, stdout=output,
-                                            stderr=subprocess.PIPE, timeout=TIMEOUT,
-                                            preexec_fn=limit_file_size)
+                    result = run_unpiped(program + arguments, stdin=source, stdout=output,
+                                         preexec_fn=limit_file_size)
                 except subprocess.TimeoutExpired:
                     failures.check(name, False, f"still running after {TIMEOUT} s")
                     continue
