@@ -145,21 +145,28 @@ def wrapped(markdown, width=96):
     return "\n".join(lines)
 
 
+def list_item(markdown, depth=0):
+    """A Markdown list item at depth (0 or 1), wrapped as wrapped() wraps prose, its lines after
+    the first indented to the item's text."""
+    indent = "  " * depth
+    lines = wrapped(markdown, 96 - len(indent) - 2).split("\n")
+    return "\n".join([f"{indent}- {lines[0]}"] + [f"{indent}  {line}" for line in lines[1:]])
+
+
 def markdown_parts(source):
     parts = {"reading": "\n\n".join(wrapped(markdown_prose(p)) for p in source["reading"])}
-    rows = ["| input | example | what the program writes after the banner |",
-            "| --- | --- | --- |"]
+    items = []
     for entry in source["inputs"]:
-        for index, example in enumerate(entry["examples"]):
+        items.append(list_item(f"{entry['kind']}:"))
+        for example in entry["examples"]:
             shown, answer = markdown_example(example)
-            rows.append(f"| {entry['kind'] if index == 0 else ''} | {shown} | {answer} |")
-    parts["inputs"] = "\n".join(rows)
+            items.append(list_item(f"{shown}: {answer}", 1))
+    parts["inputs"] = "\n".join(items)
     parts["statuses"] = wrapped("Exit status: " + " ".join(
         f"{entry['status']} {status_words(entry)}." for entry in source["statuses"]))
-    rows = ["| option | what it does |", "| --- | --- |"]
-    for option in source["options"]:
-        rows.append(f"| {option_names(option)} | {markdown_prose(option['does'])} |")
-    parts["options"] = "\n".join(rows)
+    parts["options"] = "\n".join(
+        list_item(f"{option_names(option)}: {markdown_prose(option['does'])}")
+        for option in source["options"])
     arguments = source["arguments"]
     examples = [(" with " if "input" in e else " writes ").join(markdown_example(e))
                 for e in arguments["examples"]]

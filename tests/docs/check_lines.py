@@ -4,10 +4,8 @@ Markdown file of the repository is wider than WIDEST_COLUMNS columns, and each e
 in docs/behaviour.json, the file's description of its own fields, is a string of at most
 WIDEST_COLUMNS characters (about is a list or an object of such strings).
 
-Left out, each for its reason: the lines of a part that a generator writes (between
-"<!-- generated from SOURCE -->" and "<!-- end of ... -->"), whose layout is the generator's,
-a table row being one line; and the rows of a table marked as history (a line
-<!-- history --> above it), kept as they were recorded.
+The parts that a generator writes are held to the same width: the generators wrap their
+prose, and write lists rather than tables whose rows would run on.
 
 Usage: check_lines.py REPOSITORY_ROOT
 """
@@ -19,28 +17,12 @@ import sys
 from repository_files import markdown_files
 
 WIDEST_COLUMNS = 100
-GENERATED_START = "<!-- generated from "
-GENERATED_END = "<!-- end of "
-HISTORY_MARKER = "<!-- history -->"
 
 
 def wide_lines(text):
-    """(line number, width) of each line of a page wider than WIDEST_COLUMNS, outside the parts left
-    out."""
-    found, generated, history = [], False, False
-    for number, line in enumerate(text.split("\n"), 1):
-        if line.startswith(GENERATED_START):
-            generated = True
-        elif line.startswith(GENERATED_END):
-            generated = False
-        if line.strip() == HISTORY_MARKER:
-            history = True
-            continue
-        if history and not line.startswith("|"):
-            history = False
-        if len(line) > WIDEST_COLUMNS and not generated and not history:
-            found.append((number, len(line)))
-    return found
+    """(line number, width) of each line of a page wider than WIDEST_COLUMNS."""
+    return [(number, len(line)) for number, line in enumerate(text.split("\n"), 1)
+            if len(line) > WIDEST_COLUMNS]
 
 
 def about_entries(root):
