@@ -384,29 +384,11 @@ def suite_errors(program, newline, failures):
                          "Connection reset by peer" if newline == b"\n" else "")
 
 
-def run_unpiped(command, timeout=TIMEOUT, input=None, **options):
-    """subprocess.run, its output captured in temporary files rather than pipes: the helper
-    processes that a wine program starts may inherit a pipe and hold it open after the program
-    ended, and a run that waited for the pipe's end would wait for them. Standard output is
-    captured unless given; input, if given, is standard input's bytes."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
-            tempfile.TemporaryFile() as given:
-        if input is not None:
-            given.write(input)
-            given.seek(0)
-            options["stdin"] = given
-        stdout = options.pop("stdout", out)
-        process = subprocess.Popen(command, stdout=stdout, stderr=err, **options)
-        try:
-            status = process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-            raise
-        out.seek(0)
-        err.seek(0)
-        return subprocess.CompletedProcess(command, status, out.read() if stdout is out else None,
-                                           err.read())
+def run_unpiped(command, **options):
+    """A run that captures standard error, and standard output unless options give it, with a
+    time-out, as every run of the suites does (emulated_run.py: not through pipes, which wine's
+    helpers may hold open)."""
+    return emulated_run.run(command, timeout=TIMEOUT, **options)
 
 
 def check_dead_output(failures, name, program, source, target):
