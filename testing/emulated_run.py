@@ -23,7 +23,7 @@ WINE_CLIENT_ERROR = b"wine client error:"
 MOST_OUTPUT_BYTES = 1 << 30
 
 
-def _captured(command, timeout=None, input=None, preexec_fn=None, **options):
+def _captured(command, timeout=None, input=None, preexec_fn=None, check=False, **options):
     """subprocess.run(command, capture_output=True, ...), through temporary files; standard
     output is not captured where options give it."""
     def limited():
@@ -48,8 +48,11 @@ def _captured(command, timeout=None, input=None, preexec_fn=None, **options):
             raise
         out.seek(0)
         err.seek(0)
-        return subprocess.CompletedProcess(command, status,
-                                           out.read() if stdout is out else None, err.read())
+        result = subprocess.CompletedProcess(command, status,
+                                             out.read() if stdout is out else None, err.read())
+    if check:
+        result.check_returncode()
+    return result
 
 
 def run(command, **options):
