@@ -17,10 +17,12 @@ enum class Outcome {
 // Writes the banner, then answers every number read until 0, the end of input or a failure.
 // primes and divisors must hold the built table; factors and exponents are scratch lists.
 // Everything written is handed to write_output before each call of read_input and at the end.
-// answers are the options given that change how the answers are written.
+// answers are the options given that change how the answers are written. threads is the most
+// threads that factor: above 1, the input that is ahead of the program (a read filled what it
+// asked for) is answered on that many threads, byte for byte as on one (chunked_answers.h).
 Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                      factoring::Slots factors, factoring::Slots exponents,
                      const ReadInput& read_input, const WriteOutput& write_output,
-                     const AnswerOptions& answers = {});
+                     const AnswerOptions& answers = {}, unsigned threads = 1);
 
 }  // namespace console

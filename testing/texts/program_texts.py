@@ -28,9 +28,10 @@ def synopsis_groups():
     one for each option that changes the answers, which go together with any other, and one of
     the options that write a text, of which the first among the arguments decides."""
     def shown(option):
-        return option["names"][1:] + option["names"][:1]
+        names = option["names"][1:] + option["names"][:1]
+        return [f"{n} {option['value']}" for n in names] if option["kind"] == "value" else names
 
-    groups = [shown(o) for o in OPTIONS if o["kind"] == "answers"]
+    groups = [shown(o) for o in OPTIONS if o["kind"] in ("answers", "value")]
     return groups + [[name for o in OPTIONS if o["kind"] == "text" for name in shown(o)]]
 
 
@@ -41,7 +42,8 @@ def synopsis():
 
 def _usage():
     usage = _BEHAVIOUR["usage"]
-    names = [", ".join(o["names"][1:] + o["names"][:1]) for o in OPTIONS]
+    names = [", ".join(o["names"][1:] + o["names"][:1]) + (f" {o['value']}" if "value" in o else "")
+             for o in OPTIONS]
     column = 2 + max(len(n) for n in names) + HELP_GAP
     lines = [f"Usage: {synopsis()}", ""] + usage["summary"] + ["", "Options:"]
     for option, name in zip(OPTIONS, names):
