@@ -43,10 +43,10 @@ inline constexpr std::array<OptionName, 8> OPTION_NAMES{{
     {"-h", false, Request::help, nullptr, nullptr, 0, 0},
     {"/?", true, Request::help, nullptr, nullptr, 0, 0},
     {"--version", false, Request::version, nullptr, nullptr, 0, 0},
-    {"--threads", false, Request::dialogue, nullptr, &ValueOptions::threads, 1, 64},
-    {"-j", false, Request::dialogue, nullptr, &ValueOptions::threads, 1, 64},
     {"--quiet", false, Request::dialogue, &AnswerOptions::quiet, nullptr, 0, 0},
     {"-q", false, Request::dialogue, &AnswerOptions::quiet, nullptr, 0, 0},
+    {"--threads", false, Request::dialogue, nullptr, &ValueOptions::threads, 1, 64},
+    {"-j", false, Request::dialogue, nullptr, &ValueOptions::threads, 1, 64},
 }};
 
 }  // namespace console
@@ -55,7 +55,7 @@ namespace console::texts {
 
 // The text of --help.
 inline constexpr auto USAGE = format<0>(
-    "Usage: prime-factors [-j N | --threads N] [-q | --quiet] [-h | --help | --version]\n"
+    "Usage: prime-factors [-q | --quiet] [-j N] [-h | --help | --version]\n"
     "\n"
     "Reads natural numbers from standard input, one at a time, and answers each\n"
     "with its prime factorization as a product of prime powers, such as\n"
@@ -72,8 +72,8 @@ inline constexpr auto USAGE = format<0>(
     "Options:\n"
     "  -h, --help        show this text and exit (also /? on Windows)\n"
     "  --version         show the version and exit\n"
-    "  -j, --threads N   factor on at most N threads (default: the CPUs)\n"
     "  -q, --quiet       write the answers only: no banner, prompt or empty line\n"
+    "  -j, --threads N   factor on at most N threads (default: the CPUs)\n"
     "Any other argument is ignored.\n"
     "\n"
     "Exit status: 0 after 0 or at the end of the input; 1 if standard input\n"

@@ -25,11 +25,13 @@ HELP_GAP = 3  # blanks at least between an option's names and its help in the us
 
 def synopsis_groups():
     """The bracketed groups of the usage line, each a list of names, the short forms first:
-    one for each option that changes the answers, which go together with any other, and one of
-    the options that write a text, of which the first among the arguments decides."""
+    one for each option that changes the answers or takes a value, which go together with any
+    other, and one of the options that write a text, of which the first among the arguments
+    decides."""
     def shown(option):
-        names = option["names"][1:] + option["names"][:1]
-        return [f"{n} {option['value']}" for n in names] if option["kind"] == "value" else names
+        if option["kind"] == "value":  # the short form alone, which keeps the line short
+            return [f"{option['names'][-1]} {option['value']}"]
+        return option["names"][1:] + option["names"][:1]
 
     groups = [shown(o) for o in OPTIONS if o["kind"] in ("answers", "value")]
     return groups + [[name for o in OPTIONS if o["kind"] == "text" for name in shown(o)]]
