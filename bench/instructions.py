@@ -13,10 +13,11 @@ Usage: bench/instructions.py [PROGRAM] [--limits FILE] [--cpu QEMU_CPU --path PA
   unless the program ran the walk of PATH.
 
 Prints, for each input of compare_with_factor.sh (bench/inputs.py), the whole process's
-instructions divided by the count of numbers, and those of the reading and writing (the
+instructions divided by the count of numbers at -j 1 (one thread, so that no instruction of
+handing numbers between threads is counted), and those of the reading and writing (the
 console:: functions: the dialogue with the reader and the formatting inlined into it) and of
 the walk (factoring::factorize*); and the instructions of the start-up, the run on the input
-0. Needs valgrind.
+0 without options. Needs valgrind.
 """
 
 import argparse
@@ -86,12 +87,13 @@ def run_watched(command, source, walk):
         raise subprocess.CalledProcessError(process.returncode, command)
 
 
-def count(valgrind, program, data, work, walk):
-    """The instructions of one run on the file data: the total, each part's own, and the names
-    of the functions that ran."""
+def count(valgrind, program, data, work, walk, arguments=()):
+    """The instructions of one run on the file data, with arguments: the total, each part's
+    own, and the names of the functions that ran."""
     out = os.path.join(work, "callgrind.out")
     with open(data, "rb") as source:
-        run_watched(valgrind + [f"--callgrind-out-file={out}", program], source, walk)
+        run_watched(valgrind + [f"--callgrind-out-file={out}", program, *arguments], source,
+                    walk)
     report = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", out],
                             capture_output=True, text=True, check=True).stdout
     total = int(re.search(r"^\s*([\d,]+) .*PROGRAM TOTALS", report, re.M).group(1).replace(",", ""))
@@ -158,8 +160,10 @@ def main():
         figures["startup"] = startup
         print(f"{'input':<8} {'total/number':>13} {'reading+writing':>16} {'factorize':>10}")
         for name, numbers in INPUTS:
+            # One thread: the instructions of a number, not of handing it between threads.
             total, parts, functions = count(valgrind, args.program,
-                                            os.path.join(work, f"{name}.txt"), work, walk)
+                                            os.path.join(work, f"{name}.txt"), work, walk,
+                                            ["-j", "1"])
             walked.update(walked_paths(functions))
             figures[name] = total / numbers
             figures[f"{name}.io"] = parts["console"] / numbers

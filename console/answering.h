@@ -67,9 +67,11 @@ static_assert(ANSWER_BYTES <= BUFFER_BYTES && texts::BANNER.most_bytes <= BUFFER
 
 // Writes the answer to number, whose factorization is the count pairs of factors and
 // exponents, and the prompt after it unless QUIET (--quiet), in one reservation.
+// Inlined into each loop that calls it, as it was into the one loop of a single thread.
 template <bool QUIET>
-void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlots factors,
-                factoring::ConstSlots exponents, std::int32_t count) {
+[[gnu::always_inline]] inline void put_answer(OutputBuffer& out, const NumberRead& number,
+                                              factoring::ConstSlots factors,
+                                              factoring::ConstSlots exponents, std::int32_t count) {
     const auto pairs = static_cast<std::size_t>(count);
     assert(pairs >= 1 && pairs <= MOST_PAIRS);
     static_assert(texts::PRIME_ANSWER.piece(0).empty() && texts::PRIME.piece(0).empty() &&
@@ -118,9 +120,12 @@ enum class Stop {
 // the tokens from there on may be answered on several threads. Without it the loop is the one
 // of a run on one thread, instruction for instruction.
 template <bool QUIET, bool HANDS_OVER = false>
-Stop answer_tokens(InputBuffer& in, OutputBuffer& out, factoring::ConstSlots primes,
-                   const factoring::DivisorTable& divisors, factoring::Slots factors,
-                   factoring::Slots exponents, const bool* input_ahead = nullptr) {
+[[gnu::always_inline]] inline Stop answer_tokens(InputBuffer& in, OutputBuffer& out,
+                                                 factoring::ConstSlots primes,
+                                                 const factoring::DivisorTable& divisors,
+                                                 factoring::Slots factors,
+                                                 factoring::Slots exponents,
+                                                 const bool* input_ahead = nullptr) {
     while (!out.failed) {
         NumberRead next{};
         if (!detail::read_number_in_buffer(in, next)) [[unlikely]] {

@@ -77,7 +77,9 @@ struct ChunkedAnswers {
     Outcome outcome = Outcome::finished;
     bool stopping = false;
 
-    Chunk& chunk(std::uint64_t sequence) { return chunks[sequence % chunks.size()]; }
+    Chunk& chunk(std::uint64_t sequence) const {
+        return chunks[sequence % chunks.size()];
+    }
 };
 
 namespace {
@@ -108,7 +110,8 @@ bool write_in_turn(ChunkedAnswers& chunked, std::uint64_t sequence, std::span<co
 // after white space, or where the input ended, so that no token crosses its end.
 void answer_chunk(ChunkedAnswers& chunked, Worker& worker, Chunk& chunk, std::uint64_t sequence) {
     bool handed = false;
-    const ReadInput source = [&chunk, &handed](std::span<char> buffer) -> std::optional<std::size_t> {
+    const ReadInput source = [&chunk,
+                              &handed](std::span<char> buffer) -> std::optional<std::size_t> {
         if (!handed) {
             handed = true;
             std::copy_n(chunk.input.begin(), chunk.input_size, buffer.begin());

@@ -37,7 +37,8 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
         put<texts::BANNER>(out);
         put<texts::RANGE>(out, {LARGEST});
     }
-    const Stop stop = answering::answer_tokens<QUIET>(in, out, primes, divisors, factors, exponents);
+    const Stop stop =
+        answering::answer_tokens<QUIET>(in, out, primes, divisors, factors, exponents);
     const Outcome outcome =
         stop == Stop::end_of_input && in.failed ? Outcome::read_failed : Outcome::finished;
     flush(out);
@@ -58,8 +59,8 @@ Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::Divis
     InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
     bool input_ahead = false;  // the last read filled what it asked for
-    const ReadInput watched_input = [&read_input,
-                                     &input_ahead](std::span<char> buffer) -> std::optional<std::size_t> {
+    const ReadInput watched_input =
+        [&read_input, &input_ahead](std::span<char> buffer) -> std::optional<std::size_t> {
         const std::optional<std::size_t> got = read_input(buffer);
         input_ahead = got.has_value() && *got == buffer.size();
         return got;
@@ -119,11 +120,11 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
                      const ReadInput& read_input, const WriteOutput& write_output,
                      const AnswerOptions& answers, unsigned threads) {
     if (threads > 1) {
-        return answers.quiet ? converse_on_threads<true>(primes, divisors, factors, exponents,
-                                                         read_input, write_output, answers, threads)
-                             : converse_on_threads<false>(primes, divisors, factors, exponents,
-                                                          read_input, write_output, answers,
-                                                          threads);
+        return answers.quiet
+                   ? converse_on_threads<true>(primes, divisors, factors, exponents, read_input,
+                                               write_output, answers, threads)
+                   : converse_on_threads<false>(primes, divisors, factors, exponents, read_input,
+                                                write_output, answers, threads);
     }
     return answers.quiet
                ? converse<true>(primes, divisors, factors, exponents, read_input, write_output)

@@ -35,7 +35,8 @@ unsigned value_of(std::string_view digits) {
 
 // Decimal digits alone, without a sign, within the option's range; leading zeros are taken.
 bool in_range(const OptionName& option, std::string_view value) {
-    const std::string_view digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+    const std::string_view digits =
+        value.substr(std::min(value.find_first_not_of('0'), value.size()));
     if (value.empty() || digits.size() > 9 ||
         !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
         return false;  // more than nine digits are past every range here
@@ -89,8 +90,9 @@ Options parsed(int argc, char* const* argv) {
         if (argument.starts_with("--")) {
             // --name=value, for an option that takes a value.
             const std::size_t equals = argument.find('=');
-            const OptionName* option =
-                equals == std::string_view::npos ? nullptr : find_option(argument.substr(0, equals));
+            const OptionName* option = equals == std::string_view::npos
+                                           ? nullptr
+                                           : find_option(argument.substr(0, equals));
             if (option != nullptr && option->value != nullptr &&
                 !take(options, *option, argument.substr(equals + 1))) {
                 break;
@@ -103,7 +105,7 @@ Options parsed(int argc, char* const* argv) {
         // A group of short options, -qh or -qj4: taken only where each letter up to the first
         // that takes a value is an option; else the argument is ignored whole.
         const std::string_view letters = argument.substr(1);
-        const auto unknown = std::ranges::find_if(letters, [](char c) {
+        const auto* const unknown = std::ranges::find_if(letters, [](char c) {
             const OptionName* option = find_short(c);
             return option == nullptr || option->value != nullptr;
         });
@@ -117,8 +119,8 @@ Options parsed(int argc, char* const* argv) {
                 go_on = take(options, option, std::nullopt);
                 continue;
             }
-            go_on = take(options, option,
-                         at + 1 < letters.size() ? letters.substr(at + 1) : next());
+            go_on =
+                take(options, option, at + 1 < letters.size() ? letters.substr(at + 1) : next());
             break;
         }
         if (!go_on) {

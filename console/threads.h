@@ -28,7 +28,7 @@ unsigned available_cpus();
 // A lock and one condition that waiters on it are woken by: every change of the state it
 // guards is followed by notify_all, and each waiter tests its own predicate again.
 class Monitor {
-public:
+  public:
     Monitor();
     ~Monitor();
     Monitor(const Monitor&) = delete;
@@ -39,7 +39,7 @@ public:
     void wait();  // with the lock held: releases it while waiting, holds it again after
     void notify_all();
 
-private:
+  private:
 #ifdef _WIN32
     void* lock_ = nullptr;       // an SRWLOCK, which is one pointer
     void* condition_ = nullptr;  // a CONDITION_VARIABLE, also one pointer
@@ -51,13 +51,17 @@ private:
 
 // Holds a Monitor's lock for a scope.
 class Locked {
-public:
-    explicit Locked(Monitor& monitor) : monitor_(monitor) { monitor_.lock(); }
-    ~Locked() { monitor_.unlock(); }
+  public:
+    explicit Locked(Monitor& monitor) : monitor_(monitor) {
+        monitor_.lock();
+    }
+    ~Locked() {
+        monitor_.unlock();
+    }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
 
-private:
+  private:
     Monitor& monitor_;
 };
 

@@ -31,11 +31,11 @@ testing::AssertionResult same_run(const Transcript& got, const Transcript& expec
     if (got.output == expected.output) {
         return testing::AssertionSuccess();
     }
-    const auto at = static_cast<std::size_t>(
-        std::mismatch(got.output.begin(), got.output.end(), expected.output.begin(),
-                      expected.output.end())
-            .first -
-        got.output.begin());
+    const auto at =
+        static_cast<std::size_t>(std::mismatch(got.output.begin(), got.output.end(),
+                                               expected.output.begin(), expected.output.end())
+                                     .first -
+                                 got.output.begin());
     const std::size_t start = at < 40 ? 0 : at - 40;
     return testing::AssertionFailure()
            << got.output.size() << " bytes, " << expected.output.size()
@@ -46,10 +46,28 @@ testing::AssertionResult same_run(const Transcript& got, const Transcript& expec
 // Tokens of every kind, each followed by what ends it; the words and numbers that cross a
 // chunk's end are among them wherever it falls.
 std::string mixed_tokens(std::size_t bytes, std::uint32_t seed) {
-    static const std::vector<std::string> tokens = {
-        "360", "7", "2147483647", "2147483648", "99999999999999999999", "-12", "+0007",
-        "1",   "abc", "-",     "+",  "12abc", "3.5", "000000000000000000046337", "446185740",
-        "\r\n", "\t", "  ", "\n", "\xef\xbb\xbf", "\x80", "1a1a1a"};
+    static const std::vector<std::string> tokens = {"360",
+                                                    "7",
+                                                    "2147483647",
+                                                    "2147483648",
+                                                    "99999999999999999999",
+                                                    "-12",
+                                                    "+0007",
+                                                    "1",
+                                                    "abc",
+                                                    "-",
+                                                    "+",
+                                                    "12abc",
+                                                    "3.5",
+                                                    "000000000000000000046337",
+                                                    "446185740",
+                                                    "\r\n",
+                                                    "\t",
+                                                    "  ",
+                                                    "\n",
+                                                    "\xef\xbb\xbf",
+                                                    "\x80",
+                                                    "1a1a1a"};
     std::mt19937 random{seed};
     std::string input;
     while (input.size() < bytes) {
@@ -62,7 +80,8 @@ std::string mixed_tokens(std::size_t bytes, std::uint32_t seed) {
 
 std::string random_numbers(std::size_t count, std::uint32_t seed) {
     std::mt19937 random{seed};
-    std::uniform_int_distribution<std::int32_t> numbers{2, std::numeric_limits<std::int32_t>::max()};
+    std::uniform_int_distribution<std::int32_t> numbers{2,
+                                                        std::numeric_limits<std::int32_t>::max()};
     std::string input;
     for (std::size_t i = 0; i < count; ++i) {
         input += std::to_string(numbers(random)) + (i % 7 == 0 ? "\r\n" : "\n");
@@ -123,8 +142,8 @@ TEST(Threads, AnswerInputAheadAsOneThreadDoes) {
                 ASSERT_EQ(one.outcome, console::Outcome::finished) << name;
                 for (const unsigned threads : THREADS) {
                     EXPECT_TRUE(same_run(converse_in(input, reads, ALL, {quiet}, threads), one))
-                        << name << ", " << reads_name << (quiet ? ", --quiet, " : ", ")
-                        << threads << " threads";
+                        << name << ", " << reads_name << (quiet ? ", --quiet, " : ", ") << threads
+                        << " threads";
                 }
             }
         }
@@ -151,7 +170,7 @@ TEST(Threads, ChunkEndsFallAnywhereAmongTokens) {
 // answered, in order, and the outcome is the failure, at any place among the chunks.
 TEST(Threads, AFailedReadEndsTheRunAsOnOneThread) {
     const std::string mixed = mixed_tokens(400000, 5);
-    std::mt19937 random{6};
+    std::mt19937 random{6};  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     for (int i = 0; i < 40; ++i) {
         const std::string input = mixed.substr(0, 40000 + random() % (mixed.size() - 40000));
         const Reads reads{{ALL}, true};
@@ -166,7 +185,7 @@ TEST(Threads, AFailedReadEndsTheRunAsOnOneThread) {
 // or not.
 TEST(Threads, ZeroEndsTheRunAsOnOneThread) {
     const std::string numbers = random_numbers(100000, 7);
-    std::mt19937 random{8};
+    std::mt19937 random{8};  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     for (int i = 0; i < 30; ++i) {
         std::string input = numbers;
         const std::size_t at = input.find('\n', random() % input.size());

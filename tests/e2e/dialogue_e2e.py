@@ -21,12 +21,14 @@ import random
 import re
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -305,7 +307,7 @@ def suite_pipe(program, newline, failures):
 def suite_errors(program, newline, failures):
     # A full disk, for the dialogue and with each option.
     if os.path.exists("/dev/full"):
-        for arguments in [[]] + [o["names"][:1] for o in program_texts.OPTIONS]:
+        for arguments in [[]] + [given(o, o["names"][0]) for o in program_texts.OPTIONS]:
             name = f"full disk {' '.join(arguments) or 'dialogue'}"
             with open("/dev/full", "wb") as full:
                 result = subprocess.run(program + arguments, input=b"360\n0\n", stdout=full,
@@ -490,6 +492,34 @@ def run_without_input(program, arguments):
             stream.close()
 
 
+def given(option, name):
+    """The arguments that give an option by name: with a value in its range where it takes one."""
+    return [name, str(option["least"] + 1)] if option["kind"] == "value" else [name]
+
+
+def value_forms(option, value):
+    """Each way the arguments give an option its value: -j 4, -j4, --threads 4, --threads=4."""
+    forms = []
+    for name in option["names"]:
+        joined = f"{name}={value}" if name.startswith("--") else f"{name}{value}"
+        forms += [[name, value], [joined]]
+    return forms
+
+
+def check_usage_error(failures, program, arguments, expected, newline):
+    """A usage error: the one line on standard error, nothing written, no input read, exit 2."""
+    expected = expected.replace(b"\n", newline)  # the Windows program's standard error too
+    result = run_without_input(program, arguments)
+    name = f"usage error {' '.join(arguments)}"
+    if result is None:
+        failures.check(name, False, "read its input or hung")
+        return
+    status, stdout, stderr = result
+    failures.check(name, status == 2 and stdout == b"" and stderr == expected,
+                   f"exit status {status}, expected 2; standard output {stdout[:100]!r}; "
+                   "standard error " + report(expected, stderr))
+
+
 def option_names(option, windows):
     """Every name the program takes for an option of program_texts.OPTIONS."""
     return option["names"] + (option.get("windows_names", []) if windows else [])
@@ -502,6 +532,26 @@ def suite_options(program, newline, failures):
     leaves the dialogue as it is."""
     windows = newline == b"\r\n"
     for option in program_texts.OPTIONS:
+        if option["kind"] == "value":
+            # Any value in its range leaves the dialogue as it is; one out of it, or none, is a
+            # usage error.
+            for arguments in value_forms(option, "1") + value_forms(option, str(option["most"])):
+                for case in load_cases():
+                    check_run(failures, f"{' '.join(arguments)} {case['name']}",
+                              program + arguments, case["input"].encode("latin-1"),
+                              program_texts.dialogue(case["output"]).encode(), newline)
+            for name in option["names"]:
+                for value in ("0", str(option["most"] + 1), "x", ""):
+                    text = program_texts.text("value_error", name, value, option["least"],
+                                              option["most"])
+                    check_usage_error(failures, program, [f"{name}={value}"
+                                                          if name.startswith("--") else
+                                                          f"{name}{value}"] if value else
+                                      [name, value], text.encode(), newline)
+                check_usage_error(failures, program, [name],
+                                  program_texts.text("missing_value", name, option["least"],
+                                                     option["most"]).encode(), newline)
+            continue
         for name in option_names(option, windows):
             if option["kind"] == "answers":
                 for case in load_cases():
@@ -616,8 +666,171 @@ def suite_nonblocking(program, newline, failures):
                      expected.stdout)
 
 
+# The threads: input ahead of the program, from a file and through a pipe, answered on several
+# threads byte for byte as on one, and the same outcomes of 0, failed writes and reads.
+
+THREADS = (2, 4, 8)
+THREAD_MEMORY_KIB = 1024  # what each thread may add to the peak of one thread's run
+
+
+def bulk_input(kind, count):
+    """count tokens of input ahead: random 31-bit numbers, or tokens of every kind."""
+    rng = random.Random(f"{kind} {count}")
+    if kind == "numbers":
+        return b"".join(b"%d%s" % (rng.randint(2, 2**31 - 1), b"\r\n" if i % 5 == 0 else b"\n")
+                        for i in range(count))
+    tokens = [b"360", b"7", b"2147483648", b"-12", b"abc", b"12abc", b"3.5", b"1", b"+", b"\x80",
+              b"0000000000000013", b"99999999999999999999", b"\t", b"\r\n"]
+    return b" ".join(rng.choice(tokens) for _ in range(count))
+
+
+def run_with(program, arguments, data, stdout=subprocess.PIPE, through_pipe=False, stdin=None):
+    """A run on data from a file, or written through a pipe, or on stdin where given; (status,
+    stdout, stderr)."""
+    with tempfile.TemporaryFile() as source:
+        if stdin is None and not through_pipe:
+            source.write(data)
+            source.seek(0)
+            stdin = source
+        process = subprocess.Popen(program + arguments,
+                                   stdin=subprocess.PIPE if through_pipe else stdin,
+                                   stdout=stdout, stderr=subprocess.PIPE)
+        try:
+            stdout_data, stderr_data = process.communicate(data if through_pipe else None,
+                                                           timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise Hang(f"{' '.join(program + arguments)} did not end within {TIMEOUT} s") from None
+        return process.returncode, stdout_data, stderr_data
+
+
+def reader_gone(program, arguments, data, ignored):
+    """A run whose reader reads some of its output, then closes the pipe: (status, stderr), with
+    SIGPIPE ignored or as by default."""
+    process = subprocess.Popen(
+        program + arguments, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, restore_signals=not ignored,
+        preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
+
+    def feed():
+        try:
+            process.stdin.write(data)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass  # the program ended
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    process.stdout.read(100_000)
+    process.stdout.close()
+    try:
+        status = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = "no end"
+    writer.join()
+    stderr = process.stderr.read()
+    process.stderr.close()
+    return status, stderr
+
+
+def peak_kib(program, arguments, data_file, through_pipe_bytes=None):
+    """The most memory a run held, in KiB, its output to /dev/null, and its status."""
+    with open(os.devnull, "wb") as null:
+        process = subprocess.Popen(program + arguments,
+                                   stdin=subprocess.PIPE if through_pipe_bytes else data_file,
+                                   stdout=null, stderr=subprocess.DEVNULL)
+        if through_pipe_bytes:
+            try:
+                for start in range(0, len(through_pipe_bytes), 1 << 20):
+                    process.stdin.write(through_pipe_bytes[start:start + (1 << 20)])
+            finally:
+                process.stdin.close()
+        _, status, usage = os.wait4(process.pid, 0)
+        return usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+
+
+def suite_threads(program, newline, failures):
+    linux = newline == b"\n"
+    inputs = [("numbers", bulk_input("numbers", 300_000)), ("tokens", bulk_input("tokens", 400_000))]
+    inputs.append(("UTF-16LE", b"\xff\xfe" + inputs[1][1].decode("latin-1").encode("utf-16-le")))
+    inputs.append(("0 in the middle", inputs[0][1][:1_500_000] + b"\n0\n" + inputs[0][1]))
+    for name, data in inputs:
+        for quiet in ([], ["-q"]):
+            one = run_with(program, ["-j", "1"] + quiet, data)
+            failures.check(f"{name} {quiet} -j 1 exit", one[0] == 0 and one[2] == b"",
+                           f"exit status {one[0]}, standard error {one[2][:200]!r}")
+            for threads in THREADS:
+                for through_pipe in (False, True):
+                    got = run_with(program, ["-j", str(threads)] + quiet, data,
+                                   through_pipe=through_pipe)
+                    where = "through a pipe" if through_pipe else "from a file"
+                    failures.check(f"{name} {quiet} -j {threads} {where}", got == one,
+                                   f"exit status {got[0]}, standard error {got[2][:200]!r}; "
+                                   + report(one[1], got[1]))
+    numbers = inputs[0][1]
+    if not linux:
+        return
+    # A failed write stops every thread, with the message and status of one thread.
+    for threads in (1,) + THREADS:
+        arguments = ["-j", str(threads)]
+        with open("/dev/full", "wb") as full:
+            status, _, stderr = run_with(program, arguments, numbers, stdout=full)
+        failures.check(f"full disk -j {threads}", status == 1 and stderr ==
+                       program_texts.text("write_error", "No space left on device").encode(),
+                       f"exit status {status}, standard error {stderr!r}")
+        # A reader that goes away: SIGPIPE ends the program; ignored, the write fails with EPIPE.
+        for ignored in (False, True):
+            got = reader_gone(program, arguments, numbers, ignored)
+            expected = ((1, program_texts.text("write_error", "Broken pipe").encode()) if ignored
+                        else (-signal.SIGPIPE, b""))
+            failures.check(f"reader gone, SIGPIPE {'ignored' if ignored else 'default'}, "
+                           f"-j {threads}", got == expected,
+                           f"exit status, standard error {got}, expected {expected}")
+    # A read that fails after much input: the tokens that ended before it, as one thread.
+    # The peer closes with a byte it has not read, which resets the connection once the bytes
+    # it sent are read; the 36 at their end is cut short by the failure.
+    one_thread = None
+    for threads in (1,) + THREADS:
+        reader, peer = socket.socketpair()
+        try:
+            reader.sendall(b"x")
+            sender = threading.Thread(target=lambda: (peer.sendall(numbers + b"36"),
+                                                      peer.close()))
+            sender.start()
+            got = run_with(program, ["-j", str(threads), "-q"], b"", stdin=reader)
+            sender.join()
+        finally:
+            reader.close()
+            peer.close()
+        one_thread = one_thread or got
+        failures.check(f"reset connection -j {threads}", got[0] == 1 and got == one_thread,
+                       f"exit status {got[0]}, standard error {got[2]!r}; "
+                       + report(one_thread[1], got[1]))
+    # The memory: one thread's peak and at most THREAD_MEMORY_KIB more for each thread, on
+    # short tokens without end, a long word and many numbers through a pipe.
+    with tempfile.TemporaryFile() as ones, tempfile.TemporaryFile() as word:
+        ones.write(b"1\n" * (50 << 20))
+        word.write(b"w" * (40 << 20) + b" 7\n")
+        for name, source, piped in (("one-digit numbers", ones, None), ("a 40 MB word", word, None),
+                                    ("numbers through a pipe", None, numbers * 8)):
+            if source:
+                source.seek(0)
+            one, status = peak_kib(program, ["-j", "1"], source, piped)
+            for threads in THREADS:
+                if source:
+                    source.seek(0)
+                peak, status = peak_kib(program, ["-j", str(threads)], source, piped)
+                failures.check(f"memory of {name} at -j {threads}",
+                               status == 0 and peak <= one + threads * THREAD_MEMORY_KIB,
+                               f"{peak} KiB, one thread {one} KiB, status {status}")
+
+
 SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors,
-          "options": suite_options, "nonblocking": suite_nonblocking, "faults": suite_faults}
+          "options": suite_options, "nonblocking": suite_nonblocking, "faults": suite_faults,
+          "threads": suite_threads}
 
 
 def main():
