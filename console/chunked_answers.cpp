@@ -78,7 +78,7 @@ struct ChunkedAnswers {
     bool stopping = false;
 
     Chunk& chunk(std::uint64_t sequence) const {
-        return chunks[sequence % chunks.size()];
+        return chunks[static_cast<std::size_t>(sequence % chunks.size())];
     }
 };
 

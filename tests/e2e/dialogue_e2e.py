@@ -736,20 +736,28 @@ def reader_gone(program, arguments, data, ignored):
     return status, stderr
 
 
-def peak_kib(program, arguments, data_file, through_pipe_bytes=None):
-    """The most memory a run held, in KiB, its output to /dev/null, and its status."""
+def peak_kib(program, arguments, source):
+    """The most memory a run held so far, in KiB (VmHWM), once it has read all of source, fed
+    through a pipe in pieces, and waits for more; then its input ends. Read from /proc: a
+    child's own peak (ru_maxrss) would start at the memory of this process."""
     with open(os.devnull, "wb") as null:
-        process = subprocess.Popen(program + arguments,
-                                   stdin=subprocess.PIPE if through_pipe_bytes else data_file,
-                                   stdout=null, stderr=subprocess.DEVNULL)
-        if through_pipe_bytes:
-            try:
-                for start in range(0, len(through_pipe_bytes), 1 << 20):
-                    process.stdin.write(through_pipe_bytes[start:start + (1 << 20)])
-            finally:
-                process.stdin.close()
-        _, status, usage = os.wait4(process.pid, 0)
-        return usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+        process = subprocess.Popen(program + arguments, stdin=subprocess.PIPE, stdout=null,
+                                   stderr=subprocess.DEVNULL)
+    try:
+        source.seek(0)
+        while piece := source.read(1 << 20):
+            process.stdin.write(piece)
+        process.stdin.flush()
+        deadline = time.monotonic() + TIMEOUT
+        while not waits_for_input(process) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
+            peak = int(re.search(r"^VmHWM:\s+(\d+) kB", status.read(), re.M).group(1))
+        process.stdin.close()
+        return peak, process.wait(TIMEOUT)
+    finally:
+        process.kill()
+        process.wait()
 
 
 def suite_threads(program, newline, failures):
@@ -810,19 +818,20 @@ def suite_threads(program, newline, failures):
                        f"exit status {got[0]}, standard error {got[2]!r}; "
                        + report(one_thread[1], got[1]))
     # The memory: one thread's peak and at most THREAD_MEMORY_KIB more for each thread, on
-    # short tokens without end, a long word and many numbers through a pipe.
-    with tempfile.TemporaryFile() as ones, tempfile.TemporaryFile() as word:
-        ones.write(b"1\n" * (50 << 20))
-        word.write(b"w" * (40 << 20) + b" 7\n")
-        for name, source, piped in (("one-digit numbers", ones, None), ("a 40 MB word", word, None),
-                                    ("numbers through a pipe", None, numbers * 8)):
-            if source:
-                source.seek(0)
-            one, status = peak_kib(program, ["-j", "1"], source, piped)
+    # one-digit numbers, a long word and many numbers, each ahead of the program.
+    with tempfile.TemporaryFile() as ones, tempfile.TemporaryFile() as word, \
+            tempfile.TemporaryFile() as many:
+        for _ in range(50):
+            ones.write(b"1\n" * (1 << 20))
+            word.write(b"w" * (1 << 20))
+        word.write(b" 7\n")
+        for _ in range(10):
+            many.write(numbers)
+        for name, source in (("one-digit numbers", ones), ("a 50 MB word", word),
+                             ("numbers", many)):
+            one, _ = peak_kib(program, ["-j", "1"], source)
             for threads in THREADS:
-                if source:
-                    source.seek(0)
-                peak, status = peak_kib(program, ["-j", str(threads)], source, piped)
+                peak, status = peak_kib(program, ["-j", str(threads)], source)
                 failures.check(f"memory of {name} at -j {threads}",
                                status == 0 and peak <= one + threads * THREAD_MEMORY_KIB,
                                f"{peak} KiB, one thread {one} KiB, status {status}")
