@@ -1,5 +1,5 @@
 // One path's table build, or its walk over a fixed set of numbers, for callgrind to count
-// through the library's explicit choice of path (bench/path_instructions.py):
+// through the library's explicit choice of path (bench/instructions.py paths):
 //   path_instructions PATH table|random|primes|small
 // The walks take the table built on PATH first. Prints the count of numbers walked and a
 // checksum of the table or of the factorizations, the same on every path; exit status 2 on a
@@ -91,7 +91,7 @@ Tables tables;  // too large for some stacks
 int print_table_bytes() {
     const factoring::DivisorTable& divisors = tables.divisors;
     static_cast<void>(std::printf(
-        "divisor table: %zu bytes (inverses %zu, limits %zu, groups' squares and bounds %zu), "
+        "divisor table: %zu bytes (inverses %zu, limits %zu, groups' squares and bounds %zu),\n"
         "in an L1 data cache of %zu\n",
         sizeof divisors, sizeof divisors.inverse, sizeof divisors.limit, sizeof divisors.groups,
         factoring::L1_DATA_BYTES));

@@ -39,8 +39,9 @@ def main():
     for result in json.loads(run.stdout)["benchmarks"]:
         if result.get("run_type") == "iteration" and "error_occurred" not in result:
             times.setdefault(result["run_name"], []).append(result["cpu_time"])
-    print("| path | walk of a prime near 2^31, fastest / median (ns) | bound, fastest / median "
-          "(ns) | walk / bound, fastest / median |")
+    print("CPU time of the walk of a prime near 2^31 and of its bound, ns: the fastest run / the "
+          "median")
+    print("| path | the walk | the bound | walk / bound |")
     print("| --- | --- | --- | --- |")
     paths = [name.split("/", 1)[1] for name in times if name.startswith(BOUND + "/")]
     for path in paths:

@@ -32,6 +32,7 @@ struct Chunk {
     std::size_t output_size = 0;  // the answers left for the writer
     bool last = false;            // the input ends after this chunk
     bool read_failed = false;     // and it ended in a failed read
+    bool cut_unit = false;        // or within a UTF-16 code unit (decode_end)
     Stop stop = Stop::end_of_input;
     bool done = false;  // answered; guarded by the monitor
 };
@@ -126,7 +127,9 @@ void answer_chunk(ChunkedAnswers& chunked, Worker& worker, Chunk& chunk, std::ui
         return write_in_turn(chunked, sequence, bytes);
     };
     InputBuffer in{worker.input, source};
-    in.decoding = {Encoding::bytes, false};  // decoded by the reader already
+    // Decoded by the reader already; where the input ended within a UTF-16 code unit, the
+    // decoding's pending byte is that unit's, which decode_end reports at the chunk's end.
+    in.decoding = {Encoding::bytes, false, false, chunk.cut_unit ? 0 : -1};
     OutputBuffer out{chunk.output, sink};
     chunk.stop = chunked.answers.quiet
                      ? answering::answer_tokens<true>(in, out, chunked.primes, chunked.divisors,
@@ -234,14 +237,22 @@ Chunk* free_chunk(ChunkedAnswers& chunked, Outcome& outcome) {
 }
 
 void hand_to_workers(ChunkedAnswers& chunked, Chunk& chunk, std::size_t size, bool last,
-                     bool read_failed) {
+                     bool read_failed, bool cut_unit) {
     Locked locked{chunked.monitor};
     chunk.input_size = size;
     chunk.last = last;
     chunk.read_failed = read_failed;
+    chunk.cut_unit = cut_unit;
     chunk.done = false;
     ++chunked.filled;
     chunked.monitor.notify_all();
+}
+
+// Whether the run is over, with its outcome: once a write has failed, nothing more is read.
+bool run_over(ChunkedAnswers& chunked, Outcome& outcome) {
+    Locked locked{chunked.monitor};
+    outcome = chunked.outcome;
+    return chunked.run_over;
 }
 
 // Waits until every chunk handed over is written or the run is over; returns whether it is.
@@ -327,6 +338,9 @@ ChunksEnded answer_in_chunks(ChunkedAnswers& chunked, std::string_view start,
         // The bytes after the last white space stay at most tail.size(), which is what the
         // dialogue on one thread takes back.
         while (size < CHUNK_INPUT_BYTES && size - cut < tail.size()) {
+            if (run_over(chunked, outcome)) {
+                return {true, outcome, 0};
+            }
             const std::size_t ask =
                 std::min({READ_BYTES, CHUNK_INPUT_BYTES - size, tail.size() - (size - cut)});
             const std::span<char> into{data + size, ask};
@@ -350,14 +364,15 @@ ChunksEnded answer_in_chunks(ChunkedAnswers& chunked, std::string_view start,
             }
         }
         if (ended) {
-            hand_to_workers(chunked, *chunk, size, true, failed);
+            const bool cut_unit = !failed && decode_end(decoding);
+            hand_to_workers(chunked, *chunk, size, true, failed, cut_unit);
             all_written(chunked, outcome);
             return {true, outcome, 0};
         }
         carried = size - cut;
         std::copy_n(data + cut, carried, tail.begin());
         if (cut > 0) {
-            hand_to_workers(chunked, *chunk, cut, false, false);
+            hand_to_workers(chunked, *chunk, cut, false, false, false);
         }
         if (fell_short || carried == tail.size()) {
             // The next read may wait, or no white space is left to cut at: one thread goes on

@@ -17,9 +17,15 @@ using answering::LARGEST;
 using answering::Stop;
 
 // Everything written is handed over before each read, which may block: a peer that drives the
-// dialogue through pipes gets each answer before it sends the next number.
+// dialogue through pipes gets each answer before it sends the next number. Once a write has
+// failed, nothing is read any more: the run ends at once, whatever the input withholds.
 constexpr BeforeRead flush_before_read(OutputBuffer& out) {
-    return {[](void* output) { flush(*static_cast<OutputBuffer*>(output)); }, &out};
+    constexpr auto flush_output = [](void* output) {
+        auto& buffer = *static_cast<OutputBuffer*>(output);
+        flush(buffer);
+        return !buffer.failed;
+    };
+    return {flush_output, &out};
 }
 
 // The dialogue, with the banner and the prompts unless QUIET (--quiet): a template argument,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace console {
 
@@ -87,6 +88,10 @@ std::size_t decode(InputDecoding& decoding, std::span<char> bytes) {
         return decode_bytes(decoding, bytes, from);
     }
     return decode_utf16(decoding, bytes, from);
+}
+
+bool decode_end(InputDecoding& decoding) {
+    return std::exchange(decoding.pending_byte, -1) >= 0;
 }
 
 }  // namespace console

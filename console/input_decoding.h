@@ -37,4 +37,8 @@ bool may_begin_mark(std::span<const char> bytes);
 // beginning of a mark or be all that is left of the input.
 std::size_t decode(InputDecoding& decoding, std::span<char> bytes);
 
+// Ends the decoding at the end of the input; returns whether the end cut a UTF-16 code unit
+// short, so that one byte of it was read and will never be completed.
+bool decode_end(InputDecoding& decoding);
+
 }  // namespace console

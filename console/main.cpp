@@ -38,6 +38,19 @@ console::Outcome write_text(console::Request request, const console::WriteOutput
     return out.failed ? console::Outcome::write_failed : console::Outcome::finished;
 }
 
+// Whether the dialogue refuses to run on an input that is its own output, as cat does, with
+// nothing written: the answers would be read back as input without end, and the file would
+// grow until the disk is full. That is so while the input has bytes left, and also at its end
+// where the banner is written before the first read; --quiet writes nothing before it, so a
+// file emptied by the shell's > or read to its end only ends the run.
+bool refuses(console::SharedFile shared, const console::AnswerOptions& answers) {
+    return shared == console::SharedFile::bytes_left ||
+           (shared == console::SharedFile::read_to_end && !answers.quiet);
+}
+
+constexpr const char* INPUT_IS_OUTPUT =
+    "prime-factors: standard input: input file is output file\n";
+
 // The usage error of an option's value: one line naming the option and the value; status 2.
 int report_usage_error(const console::ValueError& error) {
     const console::OptionName& option = *error.option;
@@ -89,6 +102,11 @@ int main(int argc, char** argv) {
         return report_usage_error(*options.error);
     }
     console::Outcome outcome = console::Outcome::finished;
+    if (options.request == console::Request::dialogue &&
+        refuses(console::input_shares_output(), options.answers)) {
+        static_cast<void>(std::fputs(INPUT_IS_OUTPUT, stderr));
+        return 1;
+    }
     if (options.request == console::Request::dialogue) {
         // Filled before they are read: no need to clear them first.
         std::array<std::int32_t, factoring::TABLE_SLOTS> primes;

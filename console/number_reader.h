@@ -51,11 +51,13 @@ struct InputStorage {
 };
 
 // What the reader calls with its context before each read, which may block: the owner of the
-// buffer decides what is done then (the dialogue hands over the output it holds). A function
-// and a pointer rather than a std::function: the dialogue would keep one alive across its
-// loop, whose cleanup on an exception costs the loop an instruction per number.
+// buffer decides what is done then (the dialogue hands over the output it holds), and whether
+// to read on at all. Where it returns false, the input is not read again: the reader gives the
+// end of the input, with InputBuffer::stopped set. A function and a pointer rather than a
+// std::function: the dialogue would keep one alive across its loop, whose cleanup on an
+// exception costs the loop an instruction per number.
 struct BeforeRead {
-    void (*call)(void* context) = [](void*) {};  // by default, nothing
+    bool (*call)(void* context) = [](void*) { return true; };  // by default, read on
     void* context = nullptr;
 };
 
@@ -75,7 +77,9 @@ struct InputBuffer {
     std::size_t next = 0;
     std::size_t filled = 0;  // the READ_SLACK bytes from here are END_MARK, also at the start
     bool at_end = false;
-    bool failed = false;  // the input ended in a read error
+    bool failed = false;    // the input ended in a read error
+    bool stopped = false;   // BeforeRead asked for no more reads
+    bool cut_unit = false;  // the input ended within a UTF-16 code unit not yet read as a word
     InputDecoding decoding{};
 };
 
@@ -105,9 +109,12 @@ struct NumberRead {
 // Skips white space and reads one token, byte by byte: any token, also one that crosses the
 // end of the buffer. After a number the one character that ends it is consumed too; a token
 // that is not a number is consumed up to the next white space. A token whose end never came
-// because a read failed (a number without the character after it, a sign, a word before white
-// space) is not read: it may have gone on, and the result is Reading::end_of_input, with
-// InputBuffer::failed set. At the end of the input a token ends there and is read.
+// because a read failed or was not made (a number without the character after it, a sign, a
+// word before white space) is not read: it may have gone on, and the result is
+// Reading::end_of_input, with InputBuffer::failed or InputBuffer::stopped set. At the end of
+// the input a token ends there and is read; where the end cut a UTF-16 code unit short, that
+// unit ends the token as a character beyond ASCII would, but makes it a word, a number before
+// it included, since the unit may have been one of its digits.
 NumberRead read_number_byte_by_byte(InputBuffer& in);
 
 namespace detail {

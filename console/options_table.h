@@ -77,7 +77,7 @@ inline constexpr auto USAGE = format<0>(
     "Any other argument is ignored.\n"
     "\n"
     "Exit status: 0 after 0 or at the end of the input; 1 if standard input\n"
-    "cannot be read or standard output cannot be written; 2 for an option's\n"
-    "value that is missing or out of its range.\n");
+    "cannot be read, standard output cannot be written, or the two are one file;\n"
+    "2 for an option's value that is missing or out of its range.\n");
 
 }  // namespace console::texts

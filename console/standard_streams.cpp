@@ -1,12 +1,18 @@
 #include "standard_streams.h"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <stdio.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -87,5 +93,71 @@ bool write_stdout(std::span<const char> bytes) {
     }
     return true;
 }
+
+#ifdef _WIN32
+namespace {
+
+// A file's identity: its volume's serial number and its index on that volume.
+struct FileIdentity {
+    unsigned long long volume = 0;
+    std::array<unsigned char, 16> index{};
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a descriptor's handle is open on, if it is a disk file whose
+// identity Windows tells: GetFileInformationByHandle, and where that fails (wine's handles of
+// the streams a Linux parent gave) the file ID of GetFileInformationByHandleEx.
+std::optional<FileIdentity> identity_of(int fd, long long& size) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandle(handle, &information)) {
+        identity.volume = information.dwVolumeSerialNumber;
+        const unsigned long long index =
+            (static_cast<unsigned long long>(information.nFileIndexHigh) << 32U) |
+            information.nFileIndexLow;
+        std::memcpy(identity.index.data(), &index, sizeof index);
+    } else if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        identity.volume = id.VolumeSerialNumber;
+        std::memcpy(identity.index.data(), id.FileId.Identifier, identity.index.size());
+    } else {
+        return std::nullopt;
+    }
+    LARGE_INTEGER bytes{};
+    if (!GetFileSizeEx(handle, &bytes)) {
+        return std::nullopt;
+    }
+    size = bytes.QuadPart;
+    return identity;
+}
+
+}  // namespace
+
+SharedFile input_shares_output() {
+    long long size = 0;
+    long long output_size = 0;
+    const std::optional<FileIdentity> input = identity_of(0, size);
+    if (!input || input != identity_of(1, output_size)) {
+        return SharedFile::none;
+    }
+    const long long offset = _lseeki64(0, 0, SEEK_CUR);
+    return offset >= 0 && offset < size ? SharedFile::bytes_left : SharedFile::read_to_end;
+}
+#else
+SharedFile input_shares_output() {
+    struct stat in {};
+    struct stat out {};
+    if (::fstat(STDIN_FILENO, &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0 ||
+        !S_ISREG(in.st_mode) || in.st_dev != out.st_dev || in.st_ino != out.st_ino) {
+        return SharedFile::none;
+    }
+    const off_t offset = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    return offset >= 0 && offset < in.st_size ? SharedFile::bytes_left : SharedFile::read_to_end;
+}
+#endif
 
 }  // namespace console

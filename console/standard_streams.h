@@ -20,4 +20,11 @@ std::optional<std::size_t> read_stdin(std::span<char> buffer);
 // failed.
 bool write_stdout(std::span<const char> bytes);
 
+// Whether standard input and standard output are one regular file (the same device and file),
+// whose answers written as output may be read back as input; and if so, whether the input has
+// been read to the file's end (its offset at the file's size or past it). Where either stream
+// cannot be told, they are taken to differ.
+enum class SharedFile { none, read_to_end, bytes_left };
+SharedFile input_shares_output();
+
 }  // namespace console

@@ -199,7 +199,7 @@ std::string_view token_at(std::string_view characters, std::size_t offset) {
 
 // Every line after the banner answers the next token of the model, until the output ends
 // where the tokens do.
-void check_output(std::string_view characters, std::string_view output) {
+void check_output(std::string_view characters, bool cut_unit_last, std::string_view output) {
     if (output.substr(0, BANNER.size()) != BANNER) {
         fail("banner missing", output.substr(0, BANNER.size()));
     }
@@ -207,7 +207,7 @@ void check_output(std::string_view characters, std::string_view output) {
     if (!output.empty() && output.back() != '\n') {
         fail("output does not end in a newline", output);
     }
-    for (const input_model::Token& token : input_model::tokens_of(characters)) {
+    for (const input_model::Token& token : input_model::tokens_of(characters, cut_unit_last)) {
         const std::string where = "the token at character " + std::to_string(token.offset) +
                                   ", \"" + printable(token_at(characters, token.offset)) + "\"";
         if (output.empty()) {
@@ -421,7 +421,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report_difference(whole, split) || bytes_differ || quiet_differs) {
         std::abort();
     }
-    check_output(input_model::characters_of(input), whole.output);
+    check_output(input_model::characters_of(input), input_model::ends_in_a_cut_unit(input),
+                 whole.output);
     check_threads(input);
     return 0;
 }

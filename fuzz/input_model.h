@@ -35,9 +35,9 @@ struct Token {
 constexpr std::int64_t LARGEST = 2147483647;
 
 // The characters the numbers are read from: the input without a byte order mark at the very
-// start; after a UTF-16 one, one character per code unit (an odd last byte is no unit), a
-// unit beyond ASCII a character that is neither white space, sign nor digit. Where Ctrl-Z ends
-// the input, the characters end before the first one.
+// start; after a UTF-16 one, one character per code unit, a unit beyond ASCII, or an odd last
+// byte, a unit the end cut short, a character that is neither white space, sign nor digit.
+// Where Ctrl-Z ends the input, the characters end before the first one.
 inline std::string characters_of(std::string_view input) {
     std::string characters;
     const bool little = input.starts_with("\xFF\xFE");
@@ -46,6 +46,9 @@ inline std::string characters_of(std::string_view input) {
             const auto low = static_cast<unsigned char>(input[little ? i : i + 1]);
             const auto high = static_cast<unsigned char>(input[little ? i + 1 : i]);
             characters += high == 0 && low < 128 ? static_cast<char>(low) : '?';
+        }
+        if (input.size() % 2 != 0) {
+            characters += '?';
         }
     } else if (input.starts_with("\xEF\xBB\xBF")) {
         characters = input.substr(3);
@@ -56,6 +59,13 @@ inline std::string characters_of(std::string_view input) {
         characters = characters.substr(0, characters.find('\x1A'));
     }
     return characters;
+}
+
+// Whether the last of the characters of input is a UTF-16 code unit that the end cut short,
+// not left out by a Ctrl-Z before it.
+inline bool ends_in_a_cut_unit(std::string_view input) {
+    const bool utf16 = input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF");
+    return utf16 && input.size() % 2 != 0 && characters_of(input).size() == (input.size() - 1) / 2;
 }
 
 inline bool is_space(char c) {
@@ -69,8 +79,9 @@ inline bool is_digit(char c) {
 // The tokens "%d" and one more character read, up to the first 0 or the end of the
 // characters, each with the answer it draws. White space is skipped; a number is an optional
 // sign and digits, and the character after the digits is read with it, whatever it is; any
-// other token runs up to the next white space.
-inline std::vector<Token> tokens_of(std::string_view characters) {
+// other token runs up to the next white space. Where the last character is a code unit the
+// end cut short (cut_unit_last), a number it ends is a word, as the unit may have been a digit.
+inline std::vector<Token> tokens_of(std::string_view characters, bool cut_unit_last = false) {
     std::vector<Token> tokens;
     std::size_t at = 0;
     for (;;) {
@@ -98,6 +109,10 @@ inline std::vector<Token> tokens_of(std::string_view characters) {
         while (at < characters.size() && is_digit(characters[at])) {
             value = std::min(value * 10 + (characters[at] - '0'), LARGEST + 1);
             ++at;
+        }
+        if (cut_unit_last && at + 1 == characters.size()) {
+            tokens.push_back({Answer::correction, 0, start});
+            return tokens;
         }
         if (at < characters.size()) {
             ++at;  // the character after the number

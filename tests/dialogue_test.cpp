@@ -307,6 +307,66 @@ TEST(Dialogue, AFailedWriteStopsTheRunAndIsReported) {
     EXPECT_EQ(output, BANNER);
 }
 
+// Once a write has failed, the input is not read again, whatever it holds: input that never
+// ends a token (the NUL bytes of /dev/zero, a word), endless white space, or a silent input
+// whose next read would wait for ever. Each input here is endless and answers nothing after its
+// start; the source gives up after a few thousand reads, so that a dialogue that reads on
+// fails rather than hangs. Where nothing was written yet (--quiet before the first answer),
+// nothing has failed, and reading goes on to the end.
+TEST(Dialogue, NothingIsReadOnceAWriteHasFailed) {
+    struct Case {
+        const char* name;
+        std::string start;  // the input's first bytes
+        char endless;       // then this byte for ever
+        bool quiet;
+        std::size_t reads;  // the reads the dialogue makes before it ends in the failure
+    };
+    const std::vector<Case> cases = {
+        {"NUL bytes, the banner unwritable", "", '\0', false, 0},
+        {"white space, the banner unwritable", "", ' ', false, 0},
+        {"a word, the banner unwritable", "", 'x', false, 0},
+        {"NUL bytes after an answer, --quiet", "6 ", '\0', true, 1},
+        {"white space after an answer, --quiet", "6 ", ' ', true, 1},
+        {"a word after an answer, --quiet", "6 ", 'x', true, 1},
+    };
+    constexpr std::size_t GIVEN_UP_AFTER = 5000;
+    const testing_support::BuiltTable& table = testing_support::built_table();
+    std::array<std::int32_t, TABLE_SLOTS> factors{};
+    std::array<std::int32_t, TABLE_SLOTS> exponents{};
+    const console::WriteOutput unwritable = [](std::span<const char>) { return false; };
+    for (const Case& c : cases) {
+        std::size_t reads = 0;
+        const console::ReadInput endless =
+            [&](std::span<char> buffer) -> std::optional<std::size_t> {
+            if (++reads > GIVEN_UP_AFTER) {
+                return 0;
+            }
+            if (reads == 1 && !c.start.empty()) {
+                std::copy(c.start.begin(), c.start.end(), buffer.begin());
+                return c.start.size();
+            }
+            std::fill(buffer.begin(), buffer.end(), c.endless);
+            return buffer.size();
+        };
+        EXPECT_EQ(console::run_dialogue(table.primes, table.divisors, factors, exponents, endless,
+                                        unwritable, {.quiet = c.quiet}),
+                  console::Outcome::write_failed)
+            << c.name;
+        EXPECT_EQ(reads, c.reads) << c.name;
+    }
+
+    // Nothing written, nothing failed: --quiet on white space alone reads it all.
+    std::size_t reads = 0;
+    const console::ReadInput blanks = [&reads](std::span<char> buffer) {
+        std::fill(buffer.begin(), buffer.end(), ' ');
+        return std::optional<std::size_t>(++reads <= 100 ? buffer.size() : 0);
+    };
+    EXPECT_EQ(console::run_dialogue(table.primes, table.divisors, factors, exponents, blanks,
+                                    unwritable, {.quiet = true}),
+              console::Outcome::finished);
+    EXPECT_EQ(reads, 101U);
+}
+
 // UTF-16 in either byte order of text, which is ASCII.
 std::string utf16(std::string_view text, bool little_endian) {
     std::string units;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,7 +47,7 @@ inline Transcript converse_in(const std::string& input, const Reads& reads,
     std::size_t count = 0;
     bool after_full = false;
     Transcript result{"", console::Outcome::finished};
-    bool failed = false;
+    std::atomic<bool> failed = false;  // the writes may come from another thread than the reads
     const console::ReadInput read_input =
         [&](std::span<char> buffer) -> std::optional<std::size_t> {
         if (reads.before_read) {

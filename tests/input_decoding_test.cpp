@@ -68,6 +68,43 @@ TEST(InputDecoding, TheEndAfterTheStartOfAMarkIsTheEnd) {
     EXPECT_EQ(output, testing_support::converse("x", 1).output);
 }
 
+// A UTF-16 code unit that the end of the input cuts short, one byte of it read, ends the token
+// before it as a character beyond ASCII does, and makes it a word, which draws the correction:
+// a number before it is not answered, as the unit may have been one of its digits (360 cut to
+// 36). Each input is answered as the plain one beside it, in either byte order, at every read
+// size, with the cut byte a digit or not.
+TEST(InputDecoding, AUtf16UnitCutByTheEndIsAWordsLastCharacter) {
+    struct Cut {
+        std::string text;   // the whole units, ASCII
+        std::string plain;  // the input answered the same, without UTF-16
+    };
+    const std::vector<Cut> cuts = {
+        {"360 36", "360 x"},   // after a number
+        {"5 ", "5 x"},         // after white space
+        {"", "x"},             // the only byte after the mark
+        {"12abc", "12abc"},    // within a word
+        {"-", "-"},            // after a sign
+        {"0", "x"},            // a 0 that it ends does not end the run
+        {"99999999999", "x"},  // a number above the largest
+    };
+    for (const Cut& cut : cuts) {
+        const std::string expected = testing_support::converse(cut.plain, cut.plain.size()).output;
+        for (const bool little_endian : {true, false}) {
+            for (const char last : {'0', '\x16'}) {
+                const std::string input = utf16(cut.text, little_endian) + last;
+                for (const std::size_t chunk : {1U, 2U, 3U, 4096U}) {
+                    const testing_support::Transcript got = testing_support::converse(input, chunk);
+                    const std::string name = "\"" + cut.text + "\" and a cut unit, " +
+                                             (little_endian ? "LE" : "BE") + ", chunk " +
+                                             std::to_string(chunk);
+                    EXPECT_EQ(got.outcome, console::Outcome::finished) << name;
+                    EXPECT_EQ(got.output, expected) << name;
+                }
+            }
+        }
+    }
+}
+
 struct DecodeCase {
     const char* name;
     std::string input;  // the whole input, decoded in one piece

@@ -17,7 +17,7 @@ Usage: tools/paths.py expected ARCHITECTURE [--cpuinfo FILE]
          lacks ("avx512 (this CPU lacks avx512f)"), comma-separated; empty where it runs all
        tools/paths.py portable-cpu ARCHITECTURE
          the QEMU_CPU of the cpu row of ARCHITECTURE that runs the portable path (the first)
-         alone, as bench/instructions.py --cpu takes it
+         alone, as bench/instructions.py program --cpu takes it
        tools/paths.py disassembly ARCHITECTURE
          the paths built for ARCHITECTURE whose walk a build for it counts in the disassembly,
          as callgrind cannot count them (the table's callgrind row), one a line

@@ -85,6 +85,9 @@ def markdown_example(example):
             shown += f" answers the input `{shown_bytes(example['input'])}`"
     elif example.get("stdin") == "directory":
         shown = "a directory as standard input"
+    elif example.get("stdin") == "output":
+        shown = (f"a file that holds `{shown_bytes(example['input'])}` as standard input, "
+                 "and as standard output appended to")
     elif "input" in example and example["input"] == "":
         shown = "(none)"
     else:

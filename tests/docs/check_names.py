@@ -43,7 +43,8 @@ emulated CPUs' labels, PATH for the paths, VERSION for the project's version) or
 A name of nothing but placeholders names nothing. Not checked: absolute paths (the system's and
 the packages' files, /dev/full, /usr/bin/prime-factors) and paths in a folder the reader
 chooses (DIR/...), which name no file of the repository or of a build; and the tables marked
-as history (a line <!-- history --> above them), whose runs used the scripts as they were.
+as history (a line <!-- history --> above them) or the lines between <!-- history begins --> and
+<!-- history ends -->, whose runs used the scripts as they were.
 
 Usage: check_names.py --root ROOT --build BUILD --ctest CTEST --compiler CXX
                       [--gtest PROGRAM...] [--verbose]
@@ -71,6 +72,9 @@ PAGES = ["CONTRIBUTING.md", "PLATFORMS.md", "tests/README.md", "bench/README.md"
          "packaging/README.md", "console/README.md", "factoring/README.md"]
 README_SECTIONS = [None, "Install and run", "Building and testing", "More"]
 HISTORY_MARKER = "<!-- history -->"
+# A run of an earlier release in any form, between these lines (bench/figures.py writes them).
+HISTORY_BEGINS = "<!-- history begins -->"
+HISTORY_ENDS = "<!-- history ends -->"
 
 FENCE = re.compile(r"^```(\w*)[^\n]*\n(.*?)^```", re.MULTILINE | re.DOTALL)
 SPAN = re.compile(r"`([^`]+)`")
@@ -292,8 +296,13 @@ def without_history(text):
     earlier releases, whose commands were those of the scripts as they were then."""
     lines = text.split("\n")
     marked = False
+    within = False
     for i, line in enumerate(lines):
-        if line.strip() == HISTORY_MARKER:
+        if line.strip() in (HISTORY_BEGINS, HISTORY_ENDS):
+            within = line.strip() == HISTORY_BEGINS
+        elif within:
+            lines[i] = ""
+        elif line.strip() == HISTORY_MARKER:
             marked = True
         elif marked and line.startswith("|"):
             lines[i] = ""

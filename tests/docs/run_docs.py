@@ -513,6 +513,13 @@ def check_message(failures, name, program, example, status):
     stdin, stdout, descriptor = None, subprocess.PIPE, None
     if example.get("stdin") == "directory":
         descriptor = stdin = os.open(HERE, os.O_RDONLY)
+    folder = tempfile.TemporaryDirectory() if example.get("stdin") == "output" else None
+    if folder:
+        path = os.path.join(folder.name, "numbers")
+        with open(path, "wb") as numbers:
+            numbers.write(example["input"].encode("latin-1"))
+        descriptor = stdin = os.open(path, os.O_RDONLY)
+        stdout = open(path, "ab")  # noqa: SIM115  (closed below)
     try:
         if example.get("stdout") == "full":
             if not os.path.exists("/dev/full"):
@@ -528,6 +535,8 @@ def check_message(failures, name, program, example, status):
             os.close(descriptor)
         if stdout is not subprocess.PIPE:
             stdout.close()
+        if folder:
+            folder.cleanup()
     expected = behaviour.text_line(*example["message"])
     got = result.stderr.replace(program.newline, b"\n").decode("latin-1")
     if program.windows:

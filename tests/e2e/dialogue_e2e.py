@@ -19,6 +19,7 @@ import os
 import platform
 import random
 import re
+import resource
 import select
 import shutil
 import signal
@@ -329,6 +330,30 @@ def suite_errors(program, newline, failures):
     failures.check("closed output diagnostic",
                    diagnostic.startswith(WRITE_ERROR_START) and diagnostic.count("\n") == 1,
                    f"{diagnostic!r}, expected the text write_error {WRITE_ERROR_TEXT!r}")
+    # Once a write has failed nothing more is read: the run ends at once whatever the input
+    # holds or withholds, here bytes that never end a token, endless white space, a pipe held
+    # open and silent and an idle terminal. A program that read on would end by the time-out,
+    # if ever.
+    with open(os.devnull, "wb") as null:
+        spaces = subprocess.Popen(["yes", " "], stdout=subprocess.PIPE, stderr=null)
+    silent, silent_writer = os.pipe()
+    terminal, idle = os.openpty()
+    try:
+        for name, source in (("/dev/zero", "/dev/zero"), ("endless blanks", spaces.stdout),
+                             ("silent pipe", silent), ("idle terminal", idle)):
+            if source == "/dev/zero" and not os.path.exists(source):
+                continue
+            for target in ("full", "closed"):
+                if target == "full" and not os.path.exists("/dev/full"):
+                    continue
+                check_dead_output(failures, f"{name} to a {target} output", program, source,
+                                  target)
+    finally:
+        spaces.kill()
+        spaces.wait()
+        for descriptor in (silent, silent_writer, terminal, idle):
+            os.close(descriptor)
+    check_input_is_output(failures, program, newline)
     # Input that cannot be read is a failure, not the end of the input.
     banner = BANNER.replace(b"\n", newline)
     unreadable = os.open(HERE, os.O_RDONLY)
@@ -360,6 +385,77 @@ def suite_errors(program, newline, failures):
         check_read_error(failures, f"reset connection as input {data!r}", result,
                          (BANNER + answers(notations)).replace(b"\n", newline),
                          "Connection reset by peer" if newline == b"\n" else "")
+
+
+def check_dead_output(failures, name, program, source, target):
+    """The program with source (a path or a descriptor) as input and its output /dev/full
+    ("full") or closed: the failed write of the banner ends the run with the write error."""
+    input_file = open(source, "rb") if isinstance(source, str) else None
+    try:
+        with open("/dev/full" if target == "full" else os.devnull, "wb") as output:
+            result = subprocess.run(
+                program, stdin=input_file or source, stdout=output, stderr=subprocess.PIPE,
+                preexec_fn=(lambda: os.close(1)) if target == "closed" else None,
+                timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        failures.check(f"{name} ends", False, f"still running after {TIMEOUT} s: it reads on")
+        return
+    finally:
+        if input_file:
+            input_file.close()
+    diagnostic = result.stderr.decode(errors="replace")
+    failures.check(f"{name} exit", result.returncode == 1,
+                   f"exit status {result.returncode}, expected 1")
+    failures.check(f"{name} diagnostic",
+                   diagnostic.startswith(WRITE_ERROR_START) and diagnostic.count("\n") == 1,
+                   f"{diagnostic!r}, expected the text write_error {WRITE_ERROR_TEXT!r}")
+
+
+def limit_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 26, 1 << 26))
+
+
+def check_input_is_output(failures, program, newline):
+    """One regular file as both input and output, as `prime-factors <f >>f` makes it: the
+    program refuses it before anything is written, since it would read its own answers back
+    without end, while the input has bytes left to read; also at the input's end, where the
+    banner would be the first of them, but with --quiet, where the run is as on empty input.
+    The file holds 360 before each run; the shell's > empties it first."""
+    refusal = program_texts.text("input_is_output").encode().replace(b"\n", newline)
+    cases = (  # arguments, how the output is opened, the input read to its end, refused
+        ([], "ab", False, True),
+        (["-q"], "ab", False, True),
+        ([], "wb", False, True),
+        ([], "ab", True, True),
+        (["-q"], "wb", False, False),
+        (["-q"], "ab", True, False),
+    )
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "numbers")
+        for arguments, mode, at_end, refused in cases:
+            name = (f"input is output {' '.join(arguments) or 'dialogue'}, "
+                    f"{'>>' if mode == 'ab' else '>'}{', read to its end' if at_end else ''}")
+            with open(path, "wb") as numbers:
+                numbers.write(b"360\n")
+            # A program that read its own answers would fill the disk: the file size limit
+            # ends it by SIGXFSZ instead.
+            with open(path, "rb") as source, open(path, mode) as output:
+                if at_end:
+                    source.seek(0, os.SEEK_END)
+                try:
+                    result = subprocess.run(program + arguments, stdin=source, stdout=output,
+                                            stderr=subprocess.PIPE, timeout=TIMEOUT,
+                                            preexec_fn=limit_file_size)
+                except subprocess.TimeoutExpired:
+                    failures.check(name, False, f"still running after {TIMEOUT} s")
+                    continue
+            with open(path, "rb") as numbers:
+                left = numbers.read()
+            kept = b"360\n" if mode == "ab" else b""  # nothing written either way
+            expected = (1, refusal, kept) if refused else (0, b"", kept)
+            failures.check(name, (result.returncode, result.stderr, left) == expected,
+                           f"status {result.returncode}, {result.stderr!r} on standard error, "
+                           f"the file {left[:200]!r}; expected {expected!r}")
 
 
 def check_read_error(failures, name, result, banner, reason):
