@@ -169,6 +169,27 @@ TEST(Threads, ChunkEndsFallAnywhereAmongTokens) {
     }
 }
 
+// The input that ends, or fails, right after a read that was given all it asked for, while the
+// threads have it: the last token and a UTF-16 unit cut by the end as on one thread.
+TEST(Threads, TheInputMayEndRightAfterAFullRead) {
+    const std::string mixed = mixed_tokens(400000, 11);
+    for (const std::string& input : {mixed, utf16(mixed, true), utf16(mixed, false)}) {
+        std::vector<std::size_t> ends;
+        const Reads recorded{{ALL}, false, {}, &ends};
+        static_cast<void>(converse_in(input, recorded, ALL, {}, 3));
+        ASSERT_GT(ends.size(), 8U);
+        for (std::size_t read = 2; read + 1 < ends.size(); ++read) {
+            for (const bool read_fails : {false, true}) {
+                const std::string cut = input.substr(0, ends[read]);
+                const Reads reads{{ALL}, read_fails};
+                EXPECT_TRUE(same_run(converse_in(cut, reads, ALL, {}, 3),
+                                     converse_in(cut, reads, ALL, {}, 1)))
+                    << "ending after " << cut.size() << " bytes" << (read_fails ? ", failing" : "");
+            }
+        }
+    }
+}
+
 // A read that fails once part of the input was read: every token that ended before it is
 // answered, in order, and the outcome is the failure, at any place among the chunks.
 TEST(Threads, AFailedReadEndsTheRunAsOnOneThread) {

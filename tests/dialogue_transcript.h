@@ -32,6 +32,8 @@ struct Reads {
     bool read_fails = false;
     std::function<void(std::size_t offset, bool after_full, const std::string& output)>
         before_read{};
+    // Where given, gets where each read would end if it were given all it asks for.
+    std::vector<std::size_t>* full_read_ends = nullptr;
 };
 
 // Runs the dialogue on input read as reads says; at most writable bytes can be written.
@@ -52,6 +54,9 @@ inline Transcript converse_in(const std::string& input, const Reads& reads,
         [&](std::span<char> buffer) -> std::optional<std::size_t> {
         if (reads.before_read) {
             reads.before_read(offset, after_full, result.output);
+        }
+        if (reads.full_read_ends != nullptr) {
+            reads.full_read_ends->push_back(offset + buffer.size());
         }
         if (reads.read_fails && offset == input.size()) {
             return std::nullopt;
