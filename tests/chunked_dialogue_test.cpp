@@ -124,7 +124,7 @@ std::vector<std::pair<std::string, std::string>> inputs_ahead() {
             {"UTF-16 BE", utf16(numbers.substr(0, 300000), false)},
             // The end cuts a code unit short after a number: a word, as on one thread.
             {"UTF-16 LE cut at its end", utf16(numbers.substr(0, 200001), true) + "7"},
-            {"UTF-16 BE cut at its end", utf16(mixed.substr(0, 200000), false) + "\x00"},
+            {"UTF-16 BE cut at its end", utf16(mixed.substr(0, 200000), false) + "1"},
             {"long words", long_words},
             {"glued tokens", glued}};
 }
