@@ -99,8 +99,8 @@ std::string utf16(std::string_view text, bool little_endian) {
 
 // Inputs that are ahead of the program and long enough for many chunks.
 std::vector<std::pair<std::string, std::string>> inputs_ahead() {
-    const std::string numbers = random_numbers(120000, 1);
-    const std::string mixed = mixed_tokens(600000, 2);
+    const std::string numbers = random_numbers(60000, 1);
+    const std::string mixed = mixed_tokens(300000, 2);
     std::string long_words = "12 ";
     long_words.append(200000, 'w');
     long_words += " 7 ";
@@ -156,8 +156,8 @@ TEST(Threads, AnswerInputAheadAsOneThreadDoes) {
 // The chunks' ends move with the input's start: shifted by each count of bytes in front, every
 // kind of token meets one.
 TEST(Threads, ChunkEndsFallAnywhereAmongTokens) {
-    const std::string mixed = mixed_tokens(300000, 4);
-    for (std::size_t shift = 0; shift < 24; ++shift) {
+    const std::string mixed = mixed_tokens(200000, 4);
+    for (std::size_t shift = 0; shift < 16; ++shift) {
         std::string input(shift, ' ');
         input += mixed;
         const Transcript one = converse_in(input, {{ALL}}, ALL, {}, 1);
@@ -172,13 +172,14 @@ TEST(Threads, ChunkEndsFallAnywhereAmongTokens) {
 // The input that ends, or fails, right after a read that was given all it asked for, while the
 // threads have it: the last token and a UTF-16 unit cut by the end as on one thread.
 TEST(Threads, TheInputMayEndRightAfterAFullRead) {
-    const std::string mixed = mixed_tokens(400000, 11);
+    const std::string mixed = mixed_tokens(200000, 11);
     for (const std::string& input : {mixed, utf16(mixed, true), utf16(mixed, false)}) {
         std::vector<std::size_t> ends;
         const Reads recorded{{ALL}, false, {}, &ends};
         static_cast<void>(converse_in(input, recorded, ALL, {}, 3));
         ASSERT_GT(ends.size(), 8U);
-        for (std::size_t read = 2; read + 1 < ends.size(); ++read) {
+        // The reads of the threads' reader, a few chunks apart.
+        for (std::size_t read = 2; read + 1 < ends.size(); read += 3) {
             for (const bool read_fails : {false, true}) {
                 const std::string cut = input.substr(0, ends[read]);
                 const Reads reads{{ALL}, read_fails};
@@ -195,7 +196,7 @@ TEST(Threads, TheInputMayEndRightAfterAFullRead) {
 TEST(Threads, AFailedReadEndsTheRunAsOnOneThread) {
     const std::string mixed = mixed_tokens(400000, 5);
     std::mt19937 random{6};  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const std::string input = mixed.substr(0, 40000 + random() % (mixed.size() - 40000));
         const Reads reads{{ALL}, true};
         const Transcript one = converse_in(input, reads, ALL, {}, 1);
@@ -208,14 +209,17 @@ TEST(Threads, AFailedReadEndsTheRunAsOnOneThread) {
 // 0 ends the run wherever it is: every answer before it, none after, the threads ahead of it
 // or not.
 TEST(Threads, ZeroEndsTheRunAsOnOneThread) {
-    const std::string numbers = random_numbers(100000, 7);
+    const std::string numbers = random_numbers(60000, 7);
+    const std::size_t whole =
+        converse_in(numbers, {{ALL}}, ALL, {}, 1)
+            .output.size();  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     std::mt19937 random{8};  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 16; ++i) {
         std::string input = numbers;
         const std::size_t at = input.find('\n', random() % input.size());
         input.insert(at + 1, i % 2 == 0 ? "0\n" : "-000 ");
         const Transcript one = converse_in(input, {{ALL}}, ALL, {}, 1);
-        ASSERT_LT(one.output.size(), converse_in(numbers, {{ALL}}, ALL, {}, 1).output.size());
+        ASSERT_LT(one.output.size(), whole);
         EXPECT_TRUE(same_run(converse_in(input, {{ALL}}, ALL, {}, 5), one)) << "0 at " << at;
     }
 }

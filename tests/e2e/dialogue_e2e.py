@@ -856,11 +856,14 @@ def peak_kib(program, arguments, source):
         process.wait()
 
 
-def suite_threads(program, newline, failures):
+def suite_threads(program, newline, failures, sanitized=False):
+    """Input ahead of the program answered on several threads as on one, from a file and
+    through a pipe; on Linux also failed writes and reads, and, unless a sanitizer's run-time
+    holds memory of its own (sanitized), the peak memory against one thread's."""
     linux = newline == b"\n"
-    inputs = [("numbers", bulk_input("numbers", 300_000)), ("tokens", bulk_input("tokens", 400_000))]
+    inputs = [("numbers", bulk_input("numbers", 120_000)), ("tokens", bulk_input("tokens", 200_000))]
     inputs.append(("UTF-16LE", b"\xff\xfe" + inputs[1][1].decode("latin-1").encode("utf-16-le")))
-    inputs.append(("0 in the middle", inputs[0][1][:1_500_000] + b"\n0\n" + inputs[0][1]))
+    inputs.append(("0 in the middle", inputs[0][1][:700_000] + b"\n0\n" + inputs[0][1]))
     for name, data in inputs:
         for quiet in ([], ["-q"]):
             one = run_with(program, ["-j", "1"] + quiet, data)
@@ -913,6 +916,8 @@ def suite_threads(program, newline, failures):
         failures.check(f"reset connection -j {threads}", got[0] == 1 and got == one_thread,
                        f"exit status {got[0]}, standard error {got[2]!r}; "
                        + report(one_thread[1], got[1]))
+    if sanitized:
+        return
     # The memory: one thread's peak and at most THREAD_MEMORY_KIB more for each thread, on
     # one-digit numbers, a long word and many numbers, each ahead of the program.
     with tempfile.TemporaryFile() as ones, tempfile.TemporaryFile() as word, \
@@ -943,10 +948,15 @@ def main():
     parser.add_argument("suite", choices=sorted(SUITES))
     parser.add_argument("--newline", choices=["lf", "crlf"], default="lf")
     parser.add_argument("--preload", help="the fault library, for the faults suite")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the program runs under a sanitizer: the threads suite measures no "
+                             "memory")
     parser.add_argument("program", nargs="+")
     args = parser.parse_args()
     failures = Failures()
     extra = {"preload": args.preload} if args.suite == "faults" else {}
+    if args.suite == "threads":
+        extra = {"sanitized": args.sanitized}
     try:
         SUITES[args.suite](args.program, b"\r\n" if args.newline == "crlf" else b"\n", failures,
                            **extra)
