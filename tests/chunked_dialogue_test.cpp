@@ -4,10 +4,16 @@
 // UTF-16, failed reads and writes, 0, and every answer written before a read that may wait.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "answer.h"
@@ -16,9 +22,40 @@
 
 namespace {
 
-using testing_support::converse_in;
 using testing_support::Reads;
 using testing_support::Transcript;
+
+// Far longer than a run of these tests takes, under ThreadSanitizer too: a few seconds at most.
+constexpr auto HANG_SECONDS = std::chrono::seconds(20);
+
+// testing_support::converse_in, watched: a run that has not ended within HANG_SECONDS (threads
+// that wait for each other for ever) ends the test program, saying so, so that the hang fails
+// the test in seconds rather than at CTest's time-out.
+Transcript run(const std::string& input, const Reads& reads, std::size_t writable,
+               const console::AnswerOptions& answers, unsigned threads) {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> held{lock};
+        if (!ended.wait_for(held, HANG_SECONDS, [&] { return done; })) {
+            static_cast<void>(
+                std::printf("hang: a run on %u threads of %zu bytes has not ended "
+                            "within %lld s\n",
+                            threads, input.size(), static_cast<long long>(HANG_SECONDS.count())));
+            static_cast<void>(std::fflush(stdout));
+            std::_Exit(1);
+        }
+    });
+    Transcript result = testing_support::converse_in(input, reads, writable, answers, threads);
+    {
+        const std::lock_guard<std::mutex> held{lock};
+        done = true;
+    }
+    ended.notify_one();
+    watch.join();
+    return result;
+}
 
 constexpr std::size_t ALL = std::string::npos;
 constexpr std::array<unsigned, 3> THREADS = {2, 3, 8};
@@ -141,10 +178,10 @@ TEST(Threads, AnswerInputAheadAsOneThreadDoes) {
         for (const auto& [reads_name, sizes] : READS) {
             for (const bool quiet : {false, true}) {
                 const Reads reads{sizes};
-                const Transcript one = converse_in(input, reads, ALL, {quiet}, 1);
+                const Transcript one = run(input, reads, ALL, {quiet}, 1);
                 ASSERT_EQ(one.outcome, console::Outcome::finished) << name;
                 for (const unsigned threads : THREADS) {
-                    EXPECT_TRUE(same_run(converse_in(input, reads, ALL, {quiet}, threads), one))
+                    EXPECT_TRUE(same_run(run(input, reads, ALL, {quiet}, threads), one))
                         << name << ", " << reads_name << (quiet ? ", --quiet, " : ", ") << threads
                         << " threads";
                 }
@@ -160,11 +197,10 @@ TEST(Threads, ChunkEndsFallAnywhereAmongTokens) {
     for (std::size_t shift = 0; shift < 16; ++shift) {
         std::string input(shift, ' ');
         input += mixed;
-        const Transcript one = converse_in(input, {{ALL}}, ALL, {}, 1);
-        EXPECT_TRUE(same_run(converse_in(input, {{ALL}}, ALL, {}, 3), one)) << "shift " << shift;
+        const Transcript one = run(input, {{ALL}}, ALL, {}, 1);
+        EXPECT_TRUE(same_run(run(input, {{ALL}}, ALL, {}, 3), one)) << "shift " << shift;
         const std::string units = utf16(input, shift % 2 == 0);
-        EXPECT_TRUE(same_run(converse_in(units, {{ALL}}, ALL, {}, 3),
-                             converse_in(units, {{ALL}}, ALL, {}, 1)))
+        EXPECT_TRUE(same_run(run(units, {{ALL}}, ALL, {}, 3), run(units, {{ALL}}, ALL, {}, 1)))
             << "UTF-16, shift " << shift;
     }
 }
@@ -176,15 +212,14 @@ TEST(Threads, TheInputMayEndRightAfterAFullRead) {
     for (const std::string& input : {mixed, utf16(mixed, true), utf16(mixed, false)}) {
         std::vector<std::size_t> ends;
         const Reads recorded{{ALL}, false, {}, &ends};
-        static_cast<void>(converse_in(input, recorded, ALL, {}, 3));
+        static_cast<void>(run(input, recorded, ALL, {}, 3));
         ASSERT_GT(ends.size(), 8U);
         // The reads of the threads' reader, a few chunks apart.
         for (std::size_t read = 2; read + 1 < ends.size(); read += 3) {
             for (const bool read_fails : {false, true}) {
                 const std::string cut = input.substr(0, ends[read]);
                 const Reads reads{{ALL}, read_fails};
-                EXPECT_TRUE(same_run(converse_in(cut, reads, ALL, {}, 3),
-                                     converse_in(cut, reads, ALL, {}, 1)))
+                EXPECT_TRUE(same_run(run(cut, reads, ALL, {}, 3), run(cut, reads, ALL, {}, 1)))
                     << "ending after " << cut.size() << " bytes" << (read_fails ? ", failing" : "");
             }
         }
@@ -199,9 +234,9 @@ TEST(Threads, AFailedReadEndsTheRunAsOnOneThread) {
     for (int i = 0; i < 20; ++i) {
         const std::string input = mixed.substr(0, 40000 + random() % (mixed.size() - 40000));
         const Reads reads{{ALL}, true};
-        const Transcript one = converse_in(input, reads, ALL, {}, 1);
+        const Transcript one = run(input, reads, ALL, {}, 1);
         ASSERT_EQ(one.outcome, console::Outcome::read_failed);
-        EXPECT_TRUE(same_run(converse_in(input, reads, ALL, {}, 4), one))
+        EXPECT_TRUE(same_run(run(input, reads, ALL, {}, 4), one))
             << "failing after " << input.size() << " bytes";
     }
 }
@@ -211,16 +246,16 @@ TEST(Threads, AFailedReadEndsTheRunAsOnOneThread) {
 TEST(Threads, ZeroEndsTheRunAsOnOneThread) {
     const std::string numbers = random_numbers(60000, 7);
     const std::size_t whole =
-        converse_in(numbers, {{ALL}}, ALL, {}, 1)
+        run(numbers, {{ALL}}, ALL, {}, 1)
             .output.size();  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     std::mt19937 random{8};  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     for (int i = 0; i < 16; ++i) {
         std::string input = numbers;
         const std::size_t at = input.find('\n', random() % input.size());
         input.insert(at + 1, i % 2 == 0 ? "0\n" : "-000 ");
-        const Transcript one = converse_in(input, {{ALL}}, ALL, {}, 1);
+        const Transcript one = run(input, {{ALL}}, ALL, {}, 1);
         ASSERT_LT(one.output.size(), whole);
-        EXPECT_TRUE(same_run(converse_in(input, {{ALL}}, ALL, {}, 5), one)) << "0 at " << at;
+        EXPECT_TRUE(same_run(run(input, {{ALL}}, ALL, {}, 5), one)) << "0 at " << at;
     }
 }
 
@@ -228,11 +263,11 @@ TEST(Threads, ZeroEndsTheRunAsOnOneThread) {
 // it, and what was written is the start of what one thread writes, without a torn answer.
 TEST(Threads, AFailedWriteStopsEveryThread) {
     const std::string input = random_numbers(100000, 9);
-    const std::string whole = converse_in(input, {{ALL}}, ALL, {}, 1).output;
+    const std::string whole = run(input, {{ALL}}, ALL, {}, 1).output;
     for (const std::size_t writable : {std::size_t{0}, std::size_t{100}, std::size_t{40000},
                                        std::size_t{300000}, whole.size() / 2, whole.size() - 1}) {
         for (const unsigned threads : THREADS) {
-            const Transcript got = converse_in(input, {{ALL}}, writable, {}, threads);
+            const Transcript got = run(input, {{ALL}}, writable, {}, threads);
             EXPECT_EQ(got.outcome, console::Outcome::write_failed) << writable;
             EXPECT_FALSE(got.wrote_after_failure) << writable << ", " << threads << " threads";
             EXPECT_EQ(got.output, whole.substr(0, got.output.size()));
@@ -248,21 +283,20 @@ TEST(Threads, EveryAnswerIsWrittenBeforeAReadThatMayWait) {
     const std::string input = mixed_tokens(500000, 10);
     std::size_t checked = 0;
     for (const unsigned threads : THREADS) {
-        const Reads reads{{ALL, ALL, ALL, 3000, ALL, ALL, 7, 50000},
-                          false,
-                          [&](std::size_t offset, bool after_full, const std::string& output) {
-                              if (after_full || offset == 0) {
-                                  return;  // the input is ahead: answers may still come
-                              }
-                              // What answers the tokens that ended before offset: those that a
-                              // read failing there leaves answered.
-                              const Transcript before =
-                                  converse_in(input.substr(0, offset), {{ALL}, true}, ALL, {}, 1);
-                              EXPECT_EQ(output, before.output) << "at byte " << offset;
-                              ++checked;
-                          }};
-        EXPECT_TRUE(same_run(converse_in(input, reads, ALL, {}, threads),
-                             converse_in(input, {{ALL}}, ALL, {}, 1)));
+        const Reads reads{
+            {ALL, ALL, ALL, 3000, ALL, ALL, 7, 50000},
+            false,
+            [&](std::size_t offset, bool after_full, const std::string& output) {
+                if (after_full || offset == 0) {
+                    return;  // the input is ahead: answers may still come
+                }
+                // What answers the tokens that ended before offset: those that a
+                // read failing there leaves answered.
+                const Transcript before = run(input.substr(0, offset), {{ALL}, true}, ALL, {}, 1);
+                EXPECT_EQ(output, before.output) << "at byte " << offset;
+                ++checked;
+            }};
+        EXPECT_TRUE(same_run(run(input, reads, ALL, {}, threads), run(input, {{ALL}}, ALL, {}, 1)));
     }
     EXPECT_GE(checked, THREADS.size() * 5);  // the check above ran
 }
