@@ -111,15 +111,22 @@ enum class Stop {
     end_of_input,  // at the end of the buffer's input, or where a read failed
     write_failed,  // the output failed; nothing more is written
     hand_over,     // at the start of a token, with the input ahead (see answer_tokens)
+    output_full,   // at the start of a token, with less room left than ROOM_FOR_A_TOKEN
 };
+
+// The most that one token's answer reserves: a number's, a correction's or a too large's.
+inline constexpr std::size_t ROOM_FOR_A_TOKEN =
+    std::max({ANSWER_BYTES, texts::CORRECTION.most_bytes, texts::TOO_LARGE.most_bytes});
 
 // Answers every token of in into out up to 0, the end of its input or a failed write, with the
 // banner's prompts unless QUIET. Where HANDS_OVER, it also stops at the start of a token that
 // the reader for tokens within the buffer declines, if the last read filled what it was asked
 // for (*input_ahead) and the input has not ended: then in.next is that token's first byte, and
-// the tokens from there on may be answered on several threads. Without it the loop is the one
-// of a run on one thread, instruction for instruction.
-template <bool QUIET, bool HANDS_OVER = false>
+// the tokens from there on may be answered on several threads. Where UNTIL_FULL, it stops at
+// the start of a token once out has less than ROOM_FOR_A_TOKEN left, in.next at that token,
+// so that out is never flushed. Without either the loop is the one of a run on one thread,
+// instruction for instruction.
+template <bool QUIET, bool HANDS_OVER = false, bool UNTIL_FULL = false>
 [[gnu::always_inline]] inline Stop answer_tokens(InputBuffer& in, OutputBuffer& out,
                                                  factoring::ConstSlots primes,
                                                  const factoring::DivisorTable& divisors,
@@ -127,6 +134,11 @@ template <bool QUIET, bool HANDS_OVER = false>
                                                  factoring::Slots exponents,
                                                  const bool* input_ahead = nullptr) {
     while (!out.failed) {
+        if constexpr (UNTIL_FULL) {
+            if (out.buffer.size() - out.used < ROOM_FOR_A_TOKEN) {
+                return Stop::output_full;
+            }
+        }
         NumberRead next{};
         if (!detail::read_number_in_buffer(in, next)) [[unlikely]] {
             if constexpr (HANDS_OVER) {

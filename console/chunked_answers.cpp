@@ -20,21 +20,20 @@ using answering::Stop;
 // writer is ahead fills.
 constexpr std::size_t READ_BYTES = answering::BUFFER_BYTES - READ_SLACK;
 
-static_assert(answering::ANSWER_BYTES <= CHUNK_OUTPUT_BYTES &&
-                  texts::CORRECTION.most_bytes <= CHUNK_OUTPUT_BYTES &&
-                  texts::TOO_LARGE.most_bytes <= CHUNK_OUTPUT_BYTES,
-              "each reservation must fit a chunk's output");
+static_assert(answering::ROOM_FOR_A_TOKEN <= CHUNK_OUTPUT_BYTES,
+              "each token's answer must fit a chunk's output");
 
 struct Chunk {
     std::array<char, CHUNK_INPUT_BYTES> input;  // decoded bytes, ending after white space
     std::array<char, CHUNK_OUTPUT_BYTES> output;
     std::size_t input_size = 0;
-    std::size_t output_size = 0;  // the answers left for the writer
-    bool last = false;            // the input ends after this chunk
-    bool read_failed = false;     // and it ended in a failed read
-    bool cut_unit = false;        // or within a UTF-16 code unit (decode_end)
-    Stop stop = Stop::end_of_input;
-    bool done = false;  // answered; guarded by the monitor
+    std::size_t resume_at = 0;       // where its answers go on once its output is written
+    std::size_t output_size = 0;     // the answers for the writer
+    bool last = false;               // the input ends after this chunk
+    bool read_failed = false;        // and it ended in a failed read
+    bool cut_unit = false;           // or within a UTF-16 code unit (decode_end)
+    Stop stop = Stop::end_of_input;  // output_full: answered up to resume_at
+    bool done = false;               // answered, or up to resume_at; guarded by the monitor
 };
 
 struct Worker {
@@ -77,6 +76,7 @@ struct ChunkedAnswers {
     bool run_over = false;      // at 0, the last chunk, or a failed write
     Outcome outcome = Outcome::finished;
     bool stopping = false;
+    bool resumed = false;  // chunk written is to be answered on from its resume_at
 
     Chunk& chunk(std::uint64_t sequence) const {
         return chunks[static_cast<std::size_t>(sequence % chunks.size())];
@@ -85,57 +85,42 @@ struct ChunkedAnswers {
 
 namespace {
 
-// A worker's write, where its chunk's answers outgrew its output: once every chunk before it is
-// written, which the writer is then waiting for, so that the output stays in input order.
-bool write_in_turn(ChunkedAnswers& chunked, std::uint64_t sequence, std::span<const char> bytes) {
-    {
-        Locked locked{chunked.monitor};
-        while (chunked.written != sequence && !chunked.run_over) {
-            chunked.monitor.wait();
-        }
-        if (chunked.run_over) {
-            return false;  // an earlier chunk ended the run: nothing of this one is written
-        }
-    }
-    if (chunked.write_output(bytes)) {
-        return true;
-    }
-    Locked locked{chunked.monitor};
-    chunked.run_over = true;
-    chunked.outcome = Outcome::write_failed;
-    chunked.monitor.notify_all();
-    return false;
-}
-
-// Answers a chunk's tokens into its output, as the dialogue on one thread does: the chunk ends
-// after white space, or where the input ended, so that no token crosses its end.
-void answer_chunk(ChunkedAnswers& chunked, Worker& worker, Chunk& chunk, std::uint64_t sequence) {
+// Answers a chunk's tokens from its resume_at into its output, as the dialogue on one thread
+// does: the chunk ends after white space, or where the input ended, so that no token crosses
+// its end. Where the output has no room for another answer, stops at the start of a token, to
+// go on from there once the writer has written the output.
+void answer_chunk(const ChunkedAnswers& chunked, Worker& worker, Chunk& chunk) {
     bool handed = false;
     const ReadInput source = [&chunk,
                               &handed](std::span<char> buffer) -> std::optional<std::size_t> {
         if (!handed) {
             handed = true;
-            std::copy_n(chunk.input.begin(), chunk.input_size, buffer.begin());
-            return chunk.input_size;
+            const std::size_t size = chunk.input_size - chunk.resume_at;
+            std::copy_n(chunk.input.begin() + static_cast<std::ptrdiff_t>(chunk.resume_at), size,
+                        buffer.begin());
+            return size;
         }
         if (chunk.read_failed) {
             return std::nullopt;
         }
         return 0;
     };
-    const WriteOutput sink = [&chunked, sequence](std::span<const char> bytes) {
-        return write_in_turn(chunked, sequence, bytes);
-    };
+    // Never called: answer_tokens stops while there is room for the longest answer.
+    const WriteOutput sink = [](std::span<const char>) { return false; };
     InputBuffer in{worker.input, source};
     // Decoded by the reader already; where the input ended within a UTF-16 code unit, the
     // decoding's pending byte is that unit's, which decode_end reports at the chunk's end.
     in.decoding = {Encoding::bytes, false, false, chunk.cut_unit ? 0 : -1};
     OutputBuffer out{chunk.output, sink};
-    chunk.stop = chunked.answers.quiet
-                     ? answering::answer_tokens<true>(in, out, chunked.primes, chunked.divisors,
-                                                      worker.factors, worker.exponents)
-                     : answering::answer_tokens<false>(in, out, chunked.primes, chunked.divisors,
-                                                       worker.factors, worker.exponents);
+    chunk.stop =
+        chunked.answers.quiet
+            ? answering::answer_tokens<true, false, true>(in, out, chunked.primes, chunked.divisors,
+                                                          worker.factors, worker.exponents)
+            : answering::answer_tokens<false, false, true>(
+                  in, out, chunked.primes, chunked.divisors, worker.factors, worker.exponents);
+    if (chunk.stop == Stop::output_full) {
+        chunk.resume_at += in.next;
+    }
     if (out.failed) {
         chunk.stop = Stop::write_failed;
     }
@@ -150,18 +135,23 @@ void work(void* context) {
         bool pass_over = false;
         {
             Locked locked{chunked.monitor};
-            while (chunked.taken == chunked.filled && !chunked.stopping) {
+            while (!chunked.resumed && chunked.taken == chunked.filled && !chunked.stopping) {
                 chunked.monitor.wait();
             }
-            if (chunked.taken == chunked.filled) {
+            if (chunked.resumed) {
+                // First the chunk whose output the writer has written and waits on the rest of.
+                chunked.resumed = false;
+                sequence = chunked.written;
+            } else if (chunked.taken == chunked.filled) {
                 return;  // stopping, with nothing left
+            } else {
+                sequence = chunked.taken++;
             }
-            sequence = chunked.taken++;
             pass_over = chunked.run_over;
         }
         Chunk& chunk = chunked.chunk(sequence);
         if (!pass_over) {
-            answer_chunk(chunked, worker, chunk, sequence);
+            answer_chunk(chunked, worker, chunk);
         }
         Locked locked{chunked.monitor};
         chunk.done = true;
@@ -171,15 +161,12 @@ void work(void* context) {
 
 // What a chunk's end means for the run: its 0, a failed write, or the end of the input.
 void end_run_at(ChunkedAnswers& chunked, const Chunk& chunk, bool wrote) {
-    if (chunked.run_over) {
-        return;  // a worker's own write failed meanwhile
-    }
     if (!wrote || chunk.stop == Stop::write_failed) {
         chunked.run_over = true;
         chunked.outcome = Outcome::write_failed;
     } else if (chunk.stop == Stop::zero) {
         chunked.run_over = true;
-    } else if (chunk.last) {
+    } else if (chunk.last && chunk.stop != Stop::output_full) {
         chunked.run_over = true;
         chunked.outcome = chunk.read_failed ? Outcome::read_failed : Outcome::finished;
     }
@@ -210,7 +197,11 @@ void write_chunks(void* context) {
             end_run_at(chunked, *chunk, wrote);
         }
         chunk->done = false;
-        ++chunked.written;
+        if (!chunked.run_over && chunk->stop == Stop::output_full) {
+            chunked.resumed = true;  // a worker answers the rest, which is written next
+        } else {
+            ++chunked.written;
+        }
         chunked.monitor.notify_all();
     }
 }
@@ -240,6 +231,7 @@ void hand_to_workers(ChunkedAnswers& chunked, Chunk& chunk, std::size_t size, bo
                      bool read_failed, bool cut_unit) {
     Locked locked{chunked.monitor};
     chunk.input_size = size;
+    chunk.resume_at = 0;
     chunk.last = last;
     chunk.read_failed = read_failed;
     chunk.cut_unit = cut_unit;

@@ -17,11 +17,13 @@
 
 namespace console {
 
-// The decoded input a chunk holds at most, and the room of its output. An answer takes at
-// most answering::ANSWER_BYTES; where a chunk's answers outgrow CHUNK_OUTPUT_BYTES, its
-// worker waits until the chunks before it are written and writes them itself (in order).
-inline constexpr std::size_t CHUNK_INPUT_BYTES = std::size_t{64} * 1024;
-inline constexpr std::size_t CHUNK_OUTPUT_BYTES = std::size_t{192} * 1024;
+// The decoded input a chunk holds at most, and the room of its output. Where a chunk's answers
+// outgrow CHUNK_OUTPUT_BYTES, its worker stops at the start of a token, and once the writer
+// has written them, a worker answers the rest of the chunk, which the writer writes next.
+// Seven times the input is room for the answers of random 31-bit numbers with the prompts
+// (about six times their input) and of numbers up to 1000 without (about four and a half).
+inline constexpr std::size_t CHUNK_INPUT_BYTES = std::size_t{40} * 1024;
+inline constexpr std::size_t CHUNK_OUTPUT_BYTES = 7 * CHUNK_INPUT_BYTES;
 // The chunks in flight for each worker: one it answers, one the reader fills or the writer
 // writes meanwhile.
 inline constexpr std::size_t CHUNKS_PER_WORKER = 2;
