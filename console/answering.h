@@ -12,6 +12,7 @@
 
 #include "factoring/factoring.h"
 #include "number_reader.h"
+#include "options_table.h"
 #include "output_buffer.h"
 #include "texts.h"
 
@@ -66,9 +67,9 @@ static_assert(ANSWER_BYTES <= BUFFER_BYTES && texts::BANNER.most_bytes <= BUFFER
               "each reservation must fit the output buffer");
 
 // Writes the answer to number, whose factorization is the count pairs of factors and
-// exponents, and the prompt after it unless QUIET (--quiet), in one reservation.
+// exponents, and the prompt after it unless OPTIONS.quiet (--quiet), in one reservation.
 // Inlined into each loop that calls it, as it was into the one loop of a single thread.
-template <bool QUIET>
+template <AnswerOptions OPTIONS>
 [[gnu::always_inline]] inline void put_answer(OutputBuffer& out, const NumberRead& number,
                                               factoring::ConstSlots factors,
                                               factoring::ConstSlots exponents, std::int32_t count) {
@@ -80,7 +81,7 @@ template <bool QUIET>
                   "the first value");
     char* cursor = append_number(reserve(out, ANSWER_BYTES), number.value, number.digits);
     if (count < 2 && exponents[0] < 2) {
-        if constexpr (QUIET) {
+        if constexpr (OPTIONS.quiet) {
             commit(out, append_after_first<texts::PRIME>(cursor));
         } else {
             commit(out, append_after_first<texts::PRIME_ANSWER>(cursor));
@@ -93,7 +94,7 @@ template <bool QUIET>
         cursor = exponents[i] > 1 ? append<texts::POWER_TERM>(cursor, {factors[i], exponents[i]})
                                   : append<texts::TERM>(cursor, {factors[i]});
     }
-    if constexpr (QUIET) {
+    if constexpr (OPTIONS.quiet) {
         cursor = exponents[last] > 1
                      ? append<texts::LAST_POWER_TERM>(cursor, {factors[last], exponents[last]})
                      : append<texts::LAST_TERM>(cursor, {factors[last]});
@@ -118,15 +119,15 @@ enum class Stop {
 inline constexpr std::size_t ROOM_FOR_A_TOKEN =
     std::max({ANSWER_BYTES, texts::CORRECTION.most_bytes, texts::TOO_LARGE.most_bytes});
 
-// Answers every token of in into out up to 0, the end of its input or a failed write, with the
-// banner's prompts unless QUIET. Where HANDS_OVER, it also stops at the start of a token that
+// Answers every token of in into out up to 0, the end of its input or a failed write, in the
+// layout of OPTIONS. Where HANDS_OVER, it also stops at the start of a token that
 // the reader for tokens within the buffer declines, if the last read filled what it was asked
 // for (*input_ahead) and the input has not ended: then in.next is that token's first byte, and
 // the tokens from there on may be answered on several threads. Where UNTIL_FULL, it stops at
 // the start of a token once out has less than ROOM_FOR_A_TOKEN left, in.next at that token,
 // so that out is never flushed. Without either the loop is the one of a run on one thread,
 // instruction for instruction.
-template <bool QUIET, bool HANDS_OVER = false, bool UNTIL_FULL = false>
+template <AnswerOptions OPTIONS, bool HANDS_OVER = false, bool UNTIL_FULL = false>
 [[gnu::always_inline]] inline Stop answer_tokens(InputBuffer& in, OutputBuffer& out,
                                                  factoring::ConstSlots primes,
                                                  const factoring::DivisorTable& divisors,
@@ -151,7 +152,7 @@ template <bool QUIET, bool HANDS_OVER = false, bool UNTIL_FULL = false>
         if (next.reading == Reading::number && next.value > 1) [[likely]] {
             const std::int32_t count =
                 factoring::factorize(primes, divisors, factors, exponents, next.value);
-            put_answer<QUIET>(out, next, factors, exponents, count);
+            put_answer<OPTIONS>(out, next, factors, exponents, count);
             continue;
         }
         if (next.reading == Reading::number && next.value == 0) {
@@ -167,6 +168,24 @@ template <bool QUIET, bool HANDS_OVER = false, bool UNTIL_FULL = false>
         }
     }
     return Stop::write_failed;
+}
+
+// Calls act.template operator()<OPTIONS>() with OPTIONS the answer options given: GIVEN has
+// the fields of ANSWER_FIELDS before FIELD as they are given, and each call settles one more,
+// so that every combination of the options has its own loop.
+template <AnswerOptions GIVEN = AnswerOptions{}, std::size_t FIELD = 0, typename Act>
+auto as_given(const AnswerOptions& answers, const Act& act) {
+    if constexpr (FIELD == ANSWER_FIELDS.size()) {
+        return act.template operator()<GIVEN>();
+    } else {
+        constexpr AnswerOptions WITH = [] {
+            AnswerOptions with = GIVEN;
+            with.*ANSWER_FIELDS[FIELD] = true;
+            return with;
+        }();
+        return answers.*ANSWER_FIELDS[FIELD] ? as_given<WITH, FIELD + 1>(answers, act)
+                                             : as_given<GIVEN, FIELD + 1>(answers, act);
+    }
 }
 
 }  // namespace console::answering

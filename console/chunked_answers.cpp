@@ -112,12 +112,10 @@ void answer_chunk(const ChunkedAnswers& chunked, Worker& worker, Chunk& chunk) {
     // decoding's pending byte is that unit's, which decode_end reports at the chunk's end.
     in.decoding = {Encoding::bytes, false, false, chunk.cut_unit ? 0 : -1};
     OutputBuffer out{chunk.output, sink};
-    chunk.stop =
-        chunked.answers.quiet
-            ? answering::answer_tokens<true, false, true>(in, out, chunked.primes, chunked.divisors,
-                                                          worker.factors, worker.exponents)
-            : answering::answer_tokens<false, false, true>(
-                  in, out, chunked.primes, chunked.divisors, worker.factors, worker.exponents);
+    chunk.stop = answering::as_given(chunked.answers, [&]<AnswerOptions OPTIONS>() {
+        return answering::answer_tokens<OPTIONS, false, true>(
+            in, out, chunked.primes, chunked.divisors, worker.factors, worker.exponents);
+    });
     if (chunk.stop == Stop::output_full) {
         chunk.resume_at += in.next;
     }

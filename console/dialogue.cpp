@@ -28,9 +28,9 @@ constexpr BeforeRead flush_before_read(OutputBuffer& out) {
     return {flush_output, &out};
 }
 
-// The dialogue, with the banner and the prompts unless QUIET (--quiet): a template argument,
-// so that the loop without it is the same code as before the option was.
-template <bool QUIET>
+// The dialogue, in the layout of OPTIONS: a template argument, so that the loop without an
+// option is the same code as before the option was.
+template <AnswerOptions OPTIONS>
 Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                  factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
                  const WriteOutput& write_output) {
@@ -39,12 +39,12 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
     OutputBuffer out{output_bytes, write_output};
     InputBuffer in{input_bytes, read_input, flush_before_read(out)};
 
-    if constexpr (!QUIET) {
+    if constexpr (!OPTIONS.quiet) {
         put<texts::BANNER>(out);
         put<texts::RANGE>(out, {LARGEST});
     }
     const Stop stop =
-        answering::answer_tokens<QUIET>(in, out, primes, divisors, factors, exponents);
+        answering::answer_tokens<OPTIONS>(in, out, primes, divisors, factors, exponents);
     const Outcome outcome =
         stop == Stop::end_of_input && in.failed ? Outcome::read_failed : Outcome::finished;
     flush(out);
@@ -56,7 +56,7 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
 // reader for tokens within the buffer declines; back on this thread where the threads give the
 // input back (a read that returned less, so that the next one may wait), and so on. The
 // threads are started at the first hand-over and stopped at the end of the run.
-template <bool QUIET>
+template <AnswerOptions OPTIONS>
 Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                             factoring::Slots factors, factoring::Slots exponents,
                             const ReadInput& read_input, const WriteOutput& write_output,
@@ -73,7 +73,7 @@ Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::Divis
     };
     InputBuffer in{input_bytes, watched_input, flush_before_read(out)};
 
-    if constexpr (!QUIET) {
+    if constexpr (!OPTIONS.quiet) {
         put<texts::BANNER>(out);
         put<texts::RANGE>(out, {LARGEST});
     }
@@ -82,8 +82,8 @@ Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::Divis
     ChunkedAnswers* chunked = nullptr;
     Outcome outcome = Outcome::finished;
     for (;;) {
-        const Stop stop = answering::answer_tokens<QUIET, true>(in, out, primes, divisors, factors,
-                                                                exponents, hand_over_when);
+        const Stop stop = answering::answer_tokens<OPTIONS, true>(
+            in, out, primes, divisors, factors, exponents, hand_over_when);
         if (stop != Stop::hand_over) {
             outcome =
                 stop == Stop::end_of_input && in.failed ? Outcome::read_failed : Outcome::finished;
@@ -125,16 +125,13 @@ Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable
                      factoring::Slots factors, factoring::Slots exponents,
                      const ReadInput& read_input, const WriteOutput& write_output,
                      const AnswerOptions& answers, unsigned threads) {
-    if (threads > 1) {
-        return answers.quiet
-                   ? converse_on_threads<true>(primes, divisors, factors, exponents, read_input,
-                                               write_output, answers, threads)
-                   : converse_on_threads<false>(primes, divisors, factors, exponents, read_input,
-                                                write_output, answers, threads);
-    }
-    return answers.quiet
-               ? converse<true>(primes, divisors, factors, exponents, read_input, write_output)
-               : converse<false>(primes, divisors, factors, exponents, read_input, write_output);
+    return answering::as_given(answers, [&]<AnswerOptions OPTIONS>() {
+        return threads > 1
+                   ? converse_on_threads<OPTIONS>(primes, divisors, factors, exponents, read_input,
+                                                  write_output, answers, threads)
+                   : converse<OPTIONS>(primes, divisors, factors, exponents, read_input,
+                                       write_output);
+    });
 }
 
 }  // namespace console

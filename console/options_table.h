@@ -15,12 +15,19 @@ enum class Request { dialogue, help, version };
 
 // The options that change how the answers are written, each false unless given.
 struct AnswerOptions {
-    bool quiet = false;  // --quiet
+    // --quiet
+    bool quiet = false;
 };
+
+// Every field of AnswerOptions, for code that goes through them all.
+inline constexpr std::array<bool AnswerOptions::*, 1> ANSWER_FIELDS{{
+    &AnswerOptions::quiet,
+}};
 
 // The options that take a number, each 0 unless given.
 struct ValueOptions {
-    unsigned threads = 0;  // --threads
+    // --threads
+    unsigned threads = 0;
 };
 
 // The most that --threads takes.

@@ -1,10 +1,11 @@
 // libFuzzer target: the whole dialogue in-process on arbitrary input bytes, three times, with
-// reads of different sizes, and once more with --quiet. It aborts unless the three outputs are
-// the same byte for byte, the one of --quiet is theirs without the banner and the prompts, and
-// the output answers, in order and rightly, exactly the tokens an independent model of the
-// reading finds in the input. Then the input, repeated until it is ahead of the program, on
-// three threads and on one: the same bytes and outcome, also where reads fail at a byte the
-// input chooses.
+// reads of different sizes, and once more with each option that changes how the answers are
+// written (and with all of them). It aborts unless the three outputs are the same byte for
+// byte, the output answers, in order and rightly, exactly the tokens an independent model of
+// the reading finds in the input, and each option's output is theirs with each answer in its
+// layout (answer.h, from the options' definitions in docs/behaviour.json). Then the input,
+// repeated until it is ahead of the program, on three threads and on one: the same bytes and
+// outcome, also where reads fail at a byte the input chooses.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -25,6 +26,7 @@
 #include "dialogue.h"
 #include "factoring/factoring.h"
 #include "input_model.h"
+#include "parsed_options.h"
 #include "reference_math.h"
 
 namespace {
@@ -318,16 +320,6 @@ struct Run {
     std::string output;
 };
 
-// An output without its banner and its prompts: what --quiet writes for the same input.
-std::string answers_alone(std::string_view output) {
-    std::string alone(output.substr(std::min(BANNER.size(), output.size())));
-    for (std::size_t at = alone.find(PROMPT); at != std::string::npos;
-         at = alone.find(PROMPT, at)) {
-        alone.erase(at, PROMPT.size());
-    }
-    return alone;
-}
-
 // Whether the two outputs differ; if so, says so with the first offset where they do.
 bool report_difference(const Run& a, const Run& b) {
     const auto [at_a, at_b] =
@@ -412,17 +404,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     dialogue_output(input, [] { return std::numeric_limits<std::size_t>::max(); })};
     const Run bytes{"1-byte reads", dialogue_output(input, [] { return std::size_t{1}; })};
     const Run split{"split reads", dialogue_output(input, SplitReads(input))};
-    const Run quiet{"split reads with --quiet",
-                    dialogue_output(input, SplitReads(input), {.quiet = true})};
-    const Run alone{"a single read without the banner and the prompts",
-                    answers_alone(whole.output)};
     const bool bytes_differ = report_difference(whole, bytes);
-    const bool quiet_differs = report_difference(alone, quiet);
-    if (report_difference(whole, split) || bytes_differ || quiet_differs) {
+    if (report_difference(whole, split) || bytes_differ) {
         std::abort();
     }
     check_output(input_model::characters_of(input), input_model::ends_in_a_cut_unit(input),
                  whole.output);
+    // Each option that changes how the answers are written, and all of them together: the
+    // same answers in its layout, in split reads.
+    for (const std::vector<std::string_view>& arguments : program_texts::answer_option_runs()) {
+        std::string name = "split reads with";
+        for (const std::string_view argument : arguments) {
+            name += " " + std::string(argument);
+        }
+        const std::optional<std::string> relaid =
+            program_texts::relaid(whole.output, program_texts::Layout(arguments));
+        if (!relaid) {
+            fail("an output of banner, answers and corrections not read as one", whole.output);
+        }
+        const Run layout{"a single read, each answer in the layout", *relaid};
+        const Run given{name.c_str(),
+                        dialogue_output(input, SplitReads(input),
+                                        testing_support::parsed_answer_options(arguments))};
+        if (report_difference(layout, given)) {
+            std::abort();
+        }
+    }
     check_threads(input);
     return 0;
 }

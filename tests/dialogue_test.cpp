@@ -1,5 +1,5 @@
 // The dialogue in-process: reads split at any byte, the flush before each read, a sink that
-// fails, and the answers alone of --quiet.
+// fails, and the answers in the layout of each option that changes how they are written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "dialogue.h"
 #include "dialogue_transcript.h"
 #include "factoring/factoring.h"
+#include "parsed_options.h"
 
 namespace {
 
@@ -492,50 +493,64 @@ TEST(Dialogue, AZeroCutByAReadErrorIsTheFailure) {
     EXPECT_EQ(converse("5 0", 4096).outcome, console::Outcome::finished);
 }
 
-// --quiet: the answers alone, the banner and the prompts left out, at every read size and
-// through the buffer many times over; a failed write or read ends the run as without it.
-TEST(Dialogue, QuietWritesTheAnswersAlone) {
-    const console::AnswerOptions quiet{.quiet = true};
-    const auto line = [](std::string_view notation) {
-        const std::string whole = answer(notation);
-        return whole.substr(0, whole.size() - PROMPT.size());
-    };
-    const std::string input = "360 7 -12 99999999999999999999 abc 12abc 446185740 1024\r\n1 0 5";
-    const std::string expected = line("360: 2^3 3^2 5") + line("7: 7") + CORRECTION + TOO_LARGE +
-                                 CORRECTION + line("12: 2^2 3") + CORRECTION +
-                                 line("446185740: 2^2 3 5 7 11 13 17 19 23") + line("1024: 2^10") +
-                                 CORRECTION;
-    for (const std::size_t chunk :
-         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, input.size()}) {
-        const Transcript result = converse(input, chunk, std::string::npos, false, quiet);
-        EXPECT_EQ(result.outcome, console::Outcome::finished) << "chunk " << chunk;
-        EXPECT_EQ(result.output, expected) << "chunk " << chunk;
-    }
-    EXPECT_EQ(converse("", 4096, std::string::npos, false, quiet).output, "");
-
-    // Many answers, the shortest and the longest: the output without --quiet, with the banner
-    // and every prompt taken out.
+// Each option that changes how the answers are written, and all of them together: the answers
+// in its layout (program_texts.h, made of docs/behaviour.json), at every read size and through
+// the buffer many times over, the longest answers among them; a failed write or read ends the
+// run as without it.
+TEST(Dialogue, EachAnswerOptionWritesTheAnswersInItsLayout) {
+    const std::vector<std::vector<std::string_view>> runs = program_texts::answer_option_runs();
+    ASSERT_FALSE(runs.empty());
+    const std::string input =
+        "360 7 -12 99999999999999999999 abc 12abc 446185740 1024 1073741824\r\n1 0 5";
+    const std::vector<std::string_view> notations = {
+        "360: 2^3 3^2 5", "7: 7",
+        "correction",     "too_large",
+        "correction",     "12: 2^2 3",
+        "correction",     "446185740: 2^2 3 5 7 11 13 17 19 23",
+        "1024: 2^10",     "1073741824: 2^30",
+        "correction"};
+    // Many answers, the shortest and the longest with and without powers.
     std::string many;
     for (int i = 0; i < 20000; ++i) {
-        many += i % 2 == 0 ? "2 " : "2147483646\n";
+        many += i % 4 == 0   ? "2 "
+                : i % 4 == 1 ? "2147483646\n"
+                : i % 4 == 2 ? "1073741824 "
+                             : "446185740\t";
     }
-    std::string answers_alone = converse(many, many.size()).output.substr(BANNER.size());
-    for (std::size_t at = answers_alone.find(PROMPT); at != std::string::npos;
-         at = answers_alone.find(PROMPT, at)) {
-        answers_alone.erase(at, PROMPT.size());
-    }
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}, many.size()}) {
-        EXPECT_TRUE(same_output(converse(many, chunk, std::string::npos, false, quiet).output,
-                                answers_alone))
-            << "chunk " << chunk;
-    }
+    const std::string many_plain = converse(many, many.size()).output;
+    for (const std::vector<std::string_view>& arguments : runs) {
+        const std::string given = testing::PrintToString(arguments);
+        const program_texts::Layout layout(arguments);
+        const console::AnswerOptions options = testing_support::parsed_answer_options(arguments);
+        std::string expected = layout["banner"];
+        for (const std::string_view notation : notations) {
+            expected += program_texts::answer(notation, layout);
+        }
+        for (const std::size_t chunk :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, input.size()}) {
+            const Transcript result = converse(input, chunk, std::string::npos, false, options);
+            EXPECT_EQ(result.outcome, console::Outcome::finished) << given << ", chunk " << chunk;
+            EXPECT_EQ(result.output, expected) << given << ", chunk " << chunk;
+        }
+        EXPECT_EQ(converse("", 4096, std::string::npos, false, options).output, layout["banner"])
+            << given;
 
-    const Transcript unwritable = converse("6 7", 4096, 0, false, quiet);
-    EXPECT_EQ(unwritable.outcome, console::Outcome::write_failed);
-    // The 7, whose end the failed read never gave, is not answered, as without --quiet.
-    const Transcript unreadable = converse("6 7", 1, std::string::npos, true, quiet);
-    EXPECT_EQ(unreadable.outcome, console::Outcome::read_failed);
-    EXPECT_EQ(unreadable.output, line("6: 2 3"));
+        const std::optional<std::string> many_expected = program_texts::relaid(many_plain, layout);
+        ASSERT_TRUE(many_expected.has_value()) << given;
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}, many.size()}) {
+            EXPECT_TRUE(same_output(converse(many, chunk, std::string::npos, false, options).output,
+                                    *many_expected))
+                << given << ", chunk " << chunk;
+        }
+
+        const Transcript unwritable = converse("6 7", 4096, 0, false, options);
+        EXPECT_EQ(unwritable.outcome, console::Outcome::write_failed) << given;
+        // The 7, whose end the failed read never gave, is not answered, as without options.
+        const Transcript unreadable = converse("6 7", 1, std::string::npos, true, options);
+        EXPECT_EQ(unreadable.outcome, console::Outcome::read_failed) << given;
+        EXPECT_EQ(unreadable.output, layout["banner"] + program_texts::answer("6: 2 3", layout))
+            << given;
+    }
 }
 
 }  // namespace

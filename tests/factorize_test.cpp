@@ -115,8 +115,14 @@ TEST_P(FactorizePath, YieldsTheKnownPairsAndTerminatesBothLists) {
     }
 }
 
+// How far the sieve checks every number, how many random numbers are factored, and how many
+// numbers just below 2^31; tests/README.md names them.
+constexpr std::int32_t SIEVE_LIMIT = 4'000'000;
+constexpr int RANDOM_NUMBERS = 200'000;
+constexpr std::int32_t TOP_NUMBERS = 100'000;
+
 TEST_P(FactorizePath, MatchesASieveForEveryNumberUpToFourMillion) {
-    constexpr std::int32_t limit = 4'000'000;
+    constexpr std::int32_t limit = SIEVE_LIMIT;
     static const std::vector<std::int32_t> smallest = reference::smallest_factor_sieve(limit);
     const testing_support::BuiltTable& table = testing_support::built_table();
     std::array<std::int32_t, TABLE_SLOTS> factors{};
@@ -145,14 +151,14 @@ TEST_P(FactorizePath, MatchesASieveForEveryNumberUpToFourMillion) {
 TEST_P(FactorizePath, FactorsRandom31BitNumbersCompletely) {
     std::mt19937 random(20261218);  // NOLINT(cert-msc32-c,cert-msc51-cpp): reproducible cases
     std::uniform_int_distribution<std::int32_t> any(2, 2147483647);
-    for (int i = 0; i < 200'000; ++i) {
+    for (int i = 0; i < RANDOM_NUMBERS; ++i) {
         const std::int32_t n = any(random);
         expect_factorization_of(n, factor(n));
     }
 }
 
 TEST_P(FactorizePath, FactorsTheNumbersJustBelow2To31Completely) {
-    for (std::int32_t n = 2147483647; n > 2147483647 - 100'000; --n) {
+    for (std::int32_t n = 2147483647; n > 2147483647 - TOP_NUMBERS; --n) {
         expect_factorization_of(n, factor(n));
     }
 }

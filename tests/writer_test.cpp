@@ -43,8 +43,11 @@ std::string expected(std::uint32_t value) {
     return {bytes.data(), result.ptr};
 }
 
+// Every value below it is written and compared; tests/README.md names it.
+constexpr std::uint32_t EVERY_VALUE_BELOW = 1U << 24U;
+
 TEST(Decimal, EveryValueBelow2To24IsWrittenAsToChars) {
-    for (std::uint32_t value = 0; value < (1U << 24U); ++value) {
+    for (std::uint32_t value = 0; value < EVERY_VALUE_BELOW; ++value) {
         const std::string text = written(value);
         if (text != expected(value)) {
             FAIL() << value << " written as " << text;

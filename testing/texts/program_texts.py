@@ -4,7 +4,11 @@ console/options_table.h is, for the program), and the bytes of an answer made of
 
 An answer is given as GNU factor writes it, with powers: "360: 2^3 3^2 5" is 360's
 factorization, "7: 7" says 7 is a prime; "correction" and "too_large" are the corrections.
-Each comes as the program writes it, a number's answer followed by the prompt.
+Each comes as the program writes it, a number's answer followed by the prompt, in a layout:
+the texts as the program writes them with the arguments given (layout), which the options that
+change how the answers are written make of their entries in docs/behaviour.json. answer.h
+renders the same notation in the same layouts for the C++ tests and the fuzz target, from
+the same two files.
 """
 
 import json
@@ -59,10 +63,14 @@ _TEXTS["usage"] = _usage()
 NAMES = frozenset(_TEXTS)
 
 
+def _filled(template, *values):
+    pieces = iter(values)
+    return re.sub(r"%[ds]", lambda _: str(next(pieces)), template)
+
+
 def text(name, *values):
     """The text called name, with each %d or %s in it replaced by the next of values."""
-    pieces = iter(values)
-    return re.sub(r"%[ds]", lambda _: str(next(pieces)), _TEXTS[name])
+    return _filled(_TEXTS[name], *values)
 
 
 def templates():
@@ -77,41 +85,98 @@ TOO_LARGE = text("too_large")
 USAGE = text("usage")
 
 
-def factorization(n, factors):
-    """The line of n's answer, factors as (prime, exponent) pairs in ascending order."""
+# An answer's layout: every text by its name, as the program writes it with the arguments
+# given. An option that changes how the answers are written gives in its layout
+# (docs/behaviour.json) the texts it writes otherwise: "" leaves one out, and a power of None
+# writes a prime power as its prime repeated, joined by times, as often as it divides.
+LAYOUT_TEXTS = ("banner", "prompt", "correction", "too_large", "prime", "product", "power",
+                "times")
+
+
+def option_named(name, windows=False):
+    """The option of OPTIONS that name is one of the names of, or None (an argument the program
+    ignores); the Windows program alone also takes the windows_names."""
+    for option in OPTIONS:
+        if name in option["names"] or (windows and name in option.get("windows_names", [])):
+            return option
+    return None
+
+
+def layout(arguments=(), windows=False):
+    """The texts of the answers as the program writes them given arguments: the layout of each
+    option among them that changes how the answers are written, in place of the texts it
+    names."""
+    texts = dict(_TEXTS)
+    given = [option_named(name, windows) for name in arguments]
+    for option in answer_options():
+        if option in given:
+            texts.update(option_layout(option))
+    return texts
+
+
+def option_layout(option):
+    """The texts an option that changes how the answers are written writes otherwise; an error
+    names a text that is none of an answer's, or a None that is not the power's."""
+    changes = option["layout"]
+    wrong = sorted(name for name, value in changes.items() if name not in LAYOUT_TEXTS
+                   or (value is None and name != "power"))
+    if wrong:
+        raise ValueError(f"{option['names'][0]}: its layout may give the texts "
+                         f"{', '.join(LAYOUT_TEXTS)}, and None for power only: {wrong}")
+    return changes
+
+
+def answer_options():
+    """The options that change how the answers are written."""
+    return [option for option in OPTIONS if option["kind"] == "answers"]
+
+
+def factorization(n, factors, texts=None):
+    """The line of n's answer, factors as (prime, exponent) pairs in ascending order, in the
+    layout texts (the one without options by default)."""
+    texts = texts or _TEXTS
     if len(factors) == 1 and factors[0] == (n, 1):
-        return text("prime", n)
-    terms = [text("power", p, e) if e > 1 else str(p) for p, e in factors]
-    return text("product", n, text("times").join(terms))
+        return _filled(texts["prime"], n)
+    terms = []
+    for prime, exponent in factors:
+        if exponent == 1:
+            terms.append(str(prime))
+        elif texts["power"] is None:
+            terms += [str(prime)] * exponent
+        else:
+            terms.append(_filled(texts["power"], prime, exponent))
+    return _filled(texts["product"], n, texts["times"].join(terms))
 
 
-def answer(notation):
-    """The text the program writes for one answer in the notation above."""
-    if notation in ("correction", "too_large"):
-        return text(notation)
+def notation_factors(notation):
+    """(n, its (prime, exponent) pairs) of a number's answer in the notation above."""
     n, _, terms = notation.partition(":")
     factors = []
     for term in terms.split():
         prime, _, exponent = term.partition("^")
         factors.append((int(prime), int(exponent or 1)))
-    return factorization(int(n), factors) + PROMPT
+    return int(n), factors
 
 
-def answers(notations, leaving_out=()):
-    """The answers one after the other; leaving_out may name the prompt, which an option that
-    changes how the answers are written leaves out (its leaves_out)."""
-    written = "".join(answer(notation) for notation in notations)
-    return written.replace(PROMPT, "") if "prompt" in leaving_out else written
+def answer(notation, texts=None):
+    """The text the program writes for one answer in the notation above, in the layout texts
+    (the one without options by default)."""
+    texts = texts or _TEXTS
+    if notation in ("correction", "too_large"):
+        return texts[notation]
+    return factorization(*notation_factors(notation), texts) + texts["prompt"]
 
 
-def dialogue(notations, leaving_out=()):
-    """What the dialogue writes for the answers: the banner, then the answers, leaving out
-    those of the banner and the prompt that leaving_out names."""
-    unknown = set(leaving_out) - {"banner", "prompt"}
-    if unknown:
-        raise ValueError(f"an option can leave out the banner and the prompt only: {unknown}")
-    banner = "" if "banner" in leaving_out else BANNER
-    return banner + answers(notations, leaving_out)
+def answers(notations, texts=None):
+    """The answers one after the other, in the layout texts."""
+    return "".join(answer(notation, texts) for notation in notations)
+
+
+def dialogue(notations, texts=None):
+    """What the dialogue writes for the answers, in the layout texts: the banner, then the
+    answers."""
+    texts = texts or _TEXTS
+    return texts["banner"] + answers(notations, texts)
 
 
 def _pattern(name):

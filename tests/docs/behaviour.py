@@ -14,7 +14,11 @@ The parts: reading (how a number is read, and how the examples are given), input
 input with its examples and their answers), statuses (the exit statuses), options and arguments;
 the README's usage (the --help block, which docs.readme runs) and the man page's synopsis.
 console/options_table.h is made whole: the names the program takes, the struct of the options
-that change how answers are written, and the usage text, as program_texts.py makes it.
+that change how answers are written with the list of its fields, and the usage text, as
+program_texts.py makes it, each line as clang-format writes it (lint.format). Both modes also
+fail on an option that changes how the answers are written without its layout or its examples,
+on a layout that names a text that is none of an answer's, and on two options that write the
+same text otherwise.
 """
 
 import argparse
@@ -47,11 +51,10 @@ def text_line(name, *values):
     return program_texts.text(name, *[v for v in values if v is not None]).strip("\n")
 
 
-def answer_line(notation):
-    """The line a notation of program_texts.py stands for, without the prompt after it."""
-    if notation in ("correction", "too_large"):
-        return text_line(notation)
-    return program_texts.answer(notation).partition("\n")[0]
+def answer_line(notation, arguments=()):
+    """The line a notation of program_texts.py stands for, without the prompt after it, as the
+    program writes it given arguments."""
+    return program_texts.answer(notation, program_texts.layout(arguments)).partition("\n")[0]
 
 
 def example_input(example):
@@ -102,7 +105,8 @@ def markdown_example(example):
     elif "text" in example:
         answer = f"`{text_line(example['text'], 'VERSION')}`"
     else:
-        lines = [f"`{answer_line(n)}`" for n in example.get("answer", [])]
+        lines = [f"`{answer_line(n, example.get('arguments', ()))}`"
+                 for n in example.get("answer", [])]
         answer = ", ".join(lines) if lines else "nothing"
         if "times" in example:
             answer += f", {count(example['times'])} times"
@@ -141,21 +145,28 @@ def wrapped(markdown, width=96):
     return "\n".join(lines)
 
 
+def list_item(markdown, depth=0):
+    """A Markdown list item at depth (0 or 1), wrapped as wrapped() wraps prose, its lines after
+    the first indented to the item's text."""
+    indent = "  " * depth
+    lines = wrapped(markdown, 96 - len(indent) - 2).split("\n")
+    return "\n".join([f"{indent}- {lines[0]}"] + [f"{indent}  {line}" for line in lines[1:]])
+
+
 def markdown_parts(source):
     parts = {"reading": "\n\n".join(wrapped(markdown_prose(p)) for p in source["reading"])}
-    rows = ["| input | example | what the program writes after the banner |",
-            "| --- | --- | --- |"]
+    items = []
     for entry in source["inputs"]:
-        for index, example in enumerate(entry["examples"]):
+        items.append(list_item(f"{entry['kind']}:"))
+        for example in entry["examples"]:
             shown, answer = markdown_example(example)
-            rows.append(f"| {entry['kind'] if index == 0 else ''} | {shown} | {answer} |")
-    parts["inputs"] = "\n".join(rows)
+            items.append(list_item(f"{shown}: {answer}", 1))
+    parts["inputs"] = "\n".join(items)
     parts["statuses"] = wrapped("Exit status: " + " ".join(
         f"{entry['status']} {status_words(entry)}." for entry in source["statuses"]))
-    rows = ["| option | what it does |", "| --- | --- |"]
-    for option in source["options"]:
-        rows.append(f"| {option_names(option)} | {markdown_prose(option['does'])} |")
-    parts["options"] = "\n".join(rows)
+    parts["options"] = "\n".join(
+        list_item(f"{option_names(option)}: {markdown_prose(option['does'])}")
+        for option in source["options"])
     arguments = source["arguments"]
     examples = [(" with " if "input" in e else " writes ").join(markdown_example(e))
                 for e in arguments["examples"]]
@@ -195,13 +206,17 @@ QUOTE_CLOSE = "\x02"
 
 def written_lines(source):
     """The lines the parts show as the program's: each answer, text and message of the
-    source's examples and each text its prose names."""
+    source's examples (those of the options that change how the answers are written in their
+    layout) and each text its prose names."""
     lines = {text_line(name, value or None)
              for name, value in PLACEHOLDER.findall(json.dumps(source))
              if name in program_texts.NAMES}
-    for entry in source["inputs"] + source["statuses"] + [source["arguments"]]:
+    answer_options = [option for option in source["options"] if option["kind"] == "answers"]
+    for entry in (source["inputs"] + source["statuses"] + [source["arguments"]]
+                  + answer_options):
         for example in entry["examples"]:
-            lines.update(answer_line(n) for n in example.get("answer", []))
+            lines.update(answer_line(n, example.get("arguments", ()))
+                         for n in example.get("answer", []))
             if "message" in example:
                 lines.add(text_line(*example["message"]))
             if "text" in example:
@@ -269,19 +284,29 @@ def options_table(source):
     requests = ["dialogue"] + [identifier(o) for o in options if o["kind"] == "text"]
     answers = [o for o in options if o["kind"] == "answers"]
     valued = [o for o in options if o["kind"] == "value"]
+    # What a name of each kind of option does, in its row of OPTION_NAMES.
+    actions = {"text": lambda o: f"Request::{identifier(o)}, nullptr, nullptr, 0, 0",
+               "answers": lambda o: (f"Request::dialogue, &AnswerOptions::{identifier(o)}, "
+                                     "nullptr, 0, 0"),
+               "value": lambda o: (f"Request::dialogue, nullptr, &ValueOptions::{identifier(o)}, "
+                                   f"{o['least']}, {o['most']}")}
     names = []
     for option in options:
-        action = {"text": f"Request::{identifier(option)}, nullptr, nullptr, 0, 0",
-                  "answers": f"Request::dialogue, &AnswerOptions::{identifier(option)}, nullptr, 0, 0",
-                  "value": f"Request::dialogue, nullptr, &ValueOptions::{identifier(option)}, "
-                           f"{option.get('least')}, {option.get('most')}"}[option["kind"]]
+        if option["kind"] not in actions:
+            raise SystemExit(f"FAIL {SOURCE}: {option['names'][0]} is of the kind "
+                             f"{option['kind']!r}, which options_table() does not know")
+        action = actions[option["kind"]](option)
         names += [f'    {{"{name}", {str(windows).lower()}, {action}}},'
                   for windows, group in ((False, option["names"]),
                                          (True, option.get("windows_names", [])))
                   for name in group]
-    fields = "".join(f"\n    bool {identifier(o)} = false;  // {o['names'][0]}" for o in answers)
+    # Each field after a comment line of its own: trailing comments of fields whose names
+    # differ in length would be aligned by clang-format, which lint.format holds the file to.
+    fields = "".join(f"\n    // {o['names'][0]}\n    bool {identifier(o)} = false;"
+                     for o in answers)
     fields += "\n" if fields else ""
-    values = "".join(f"\n    unsigned {identifier(o)} = 0;  // {o['names'][0]}" for o in valued)
+    members = "".join(f"    &AnswerOptions::{identifier(o)},\n" for o in answers)
+    values = "".join(f"\n    // {o['names'][0]}\n    unsigned {identifier(o)} = 0;" for o in valued)
     values += "\n" if values else ""
     mosts = "".join(f"\n// The most that {o['names'][0]} takes.\n"
                     f"inline constexpr unsigned MOST_{identifier(o).upper()} = {o['most']};\n"
@@ -303,6 +328,10 @@ enum class Request {{ {", ".join(requests)} }};
 
 // The options that change how the answers are written, each false unless given.
 struct AnswerOptions {{{fields}}};
+
+// Every field of AnswerOptions, for code that goes through them all.
+inline constexpr std::array<bool AnswerOptions::*, {len(answers)}> ANSWER_FIELDS{{{{
+{members}}}}};
 
 // The options that take a number, each 0 unless given.
 struct ValueOptions {{{values}}};
@@ -362,6 +391,32 @@ def with_parts(document, text, parts):
     return text, missing
 
 
+def layout_problems(source):
+    """What is wrong with the options that change how the answers are written: one without its
+    layout or its examples, a text of a layout that is none of an answer's, or a text that two
+    of them both write otherwise, which together would need a rule of which one wins."""
+    problems = []
+    writer = {}
+    for option in source["options"]:
+        if option["kind"] != "answers":
+            continue
+        missing = [key for key in ("layout", "examples") if not option.get(key)]
+        if missing:
+            problems.append(f"{option['names'][0]} changes how the answers are written, and "
+                            f"has no {' and no '.join(missing)}")
+            continue
+        try:
+            program_texts.option_layout(option)
+        except ValueError as error:
+            problems.append(str(error))
+        for name in option["layout"]:
+            if name in writer:
+                problems.append(f"{writer[name]} and {option['names'][0]} both write the text "
+                                f"{name} otherwise")
+            writer[name] = option["names"][0]
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -371,6 +426,9 @@ def main():
     args = parser.parse_args()
     source = load(args.root)
     failed = 0
+    for problem in layout_problems(source):
+        print(f"FAIL {SOURCE}: {problem}")
+        failed += 1
     for document, parts in ((README, markdown_parts(source)), (MAN, man_parts(source)),
                             (OPTIONS_TABLE, None)):
         path = os.path.join(args.root, document)

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Checks CONTRIBUTING.md's table of CMake options against the CMake files: every
+"""Checks CONTRIBUTING.md's list of CMake options against the CMake files: every
 PRIME_FACTORS_ option, cache variable and cached check result that a CMakeLists.txt or a .cmake
-file defines has a row, every row names one of them, and each option's row gives its default
-and the presets of CMakePresets.json that set it: after its default, "`VALUE` in `a` and `b`"
-(or "in every preset but `c`") names exactly the visible configure presets that set it, each to
-VALUE where the row gives it in backticks; a row that names none is set by none.
-The checks of the paths of factoring/paths.txt, PRIME_FACTORS_HAVE_AVX2 and the like, share the
-one row PRIME_FACTORS_HAVE_<PATH>, so that a new path adds no row; none has a row of its own.
+file defines has an item, every item names one of them, and each option's item gives its
+default and the presets of CMakePresets.json that set it. An item reads
+"- `NAME`, default DEFAULT; `VALUE` in `a` and `b`: what it changes": after the default,
+"`VALUE` in `a` and `b`" (or "in every preset but `c`") names exactly the visible configure
+presets that set it, each to VALUE where the item gives it in backticks; an item that names none
+is set by none. The checks of the paths of factoring/paths.txt, PRIME_FACTORS_HAVE_AVX2 and the
+like, share the one item PRIME_FACTORS_HAVE_<PATH>, so that a new path adds no item; none has an
+item of its own.
 
 Usage: check_cmake_options.py REPOSITORY_ROOT
 """
@@ -22,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import paths  # noqa: E402  (tools/paths.py)
 
 NAME = re.compile(r"PRIME_FACTORS_\w+")
-# The row that stands for every path's check result, PRIME_FACTORS_HAVE_ and the path's name.
+# The item that stands for every path's check result, PRIME_FACTORS_HAVE_ and the path's name.
 PER_PATH_ROW = "PRIME_FACTORS_HAVE_<PATH>"
 # The cache entry that factoring/CMakeLists.txt sets for each path, its name made of the path's.
 PER_PATH = re.compile(r"PRIME_FACTORS_HAVE_\$\{\w+\}")
@@ -94,19 +96,23 @@ def per_path_results(root):
     return {f"PRIME_FACTORS_HAVE_{name.upper()}" for name, *_ in paths.path_rows(table)}
 
 
+ITEM = re.compile(r"- `([^`]+)`, default (.*?): ")
+
+
 def documented(root):
-    """The rows of the table under CONTRIBUTING.md's heading "CMake options": name -> default."""
+    """The items of the list under CONTRIBUTING.md's heading "CMake options": name -> its
+    default and the presets that set it, the text between "default " and the first ": "."""
     with open(os.path.join(root, "CONTRIBUTING.md"), encoding="utf-8") as f:
         text = f.read()
     section = re.search(r"^## CMake options$(.*?)(?=^## |\Z)", text, re.MULTILINE | re.DOTALL)
-    rows = {}
-    for line in (section.group(1) if section else "").splitlines():
-        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-        name = cells[0].strip("`")
-        if line.startswith("|") and len(cells) >= 3 and (NAME.fullmatch(name)
-                                                          or name == PER_PATH_ROW):
-            rows[name] = cells[1]
-    return rows
+    # An item goes on over the indented lines below it.
+    lines = re.sub(r"\n  +", " ", section.group(1) if section else "").splitlines()
+    items = {}
+    for line in lines:
+        found = ITEM.match(line)
+        if found and (NAME.fullmatch(found.group(1)) or found.group(1) == PER_PATH_ROW):
+            items[found.group(1)] = found.group(2)
+    return items
 
 
 def preset_values(root):
@@ -134,7 +140,7 @@ def preset_values(root):
 
 
 def documented_presets(cell, visible):
-    """{preset: value or None} that a row's default column names after its default."""
+    """{preset: value or None} that an item names after its default."""
     named = {}
     for segment in cell.split(";")[1:]:
         found = re.fullmatch(r"\s*(.*?) in (every preset but )?((?:`[^`]+`(?:, | and |, and )?)+)"
@@ -151,41 +157,41 @@ def documented_presets(cell, visible):
 
 def main():
     root = os.path.abspath(sys.argv[1])
-    options, rows = defined(root), documented(root)
+    options, items = defined(root), documented(root)
     failures = []
     per_path = per_path_results(root)
-    for name in sorted(per_path & set(rows)):
-        failures.append(f"{name}: a row of its own in CONTRIBUTING.md, where {PER_PATH_ROW} "
+    for name in sorted(per_path & set(items)):
+        failures.append(f"{name}: an item of its own in CONTRIBUTING.md, where {PER_PATH_ROW} "
                         "stands for every path of factoring/paths.txt")
-        del rows[name]
+        del items[name]
     if per_path & set(options):
         options = {name: default for name, default in options.items() if name not in per_path}
         options[PER_PATH_ROW] = None
-    for name in sorted(set(options) - set(rows)):
-        failures.append(f"{name}: defined in the CMake files, no row in CONTRIBUTING.md")
-    for name in sorted(set(rows) - set(options)):
-        failures.append(f"{name}: a row in CONTRIBUTING.md, defined in no CMake file")
+    for name in sorted(set(options) - set(items)):
+        failures.append(f"{name}: defined in the CMake files, no item in CONTRIBUTING.md")
+    for name in sorted(set(items) - set(options)):
+        failures.append(f"{name}: an item in CONTRIBUTING.md, defined in no CMake file")
     values, visible = preset_values(root)
-    for name in sorted(set(options) & set(rows)):
+    for name in sorted(set(options) & set(items)):
         default = options[name]
-        if default is not None and not rows[name].startswith(f"`{default}`"):
-            failures.append(f"{name}: default {default}, the row says {rows[name]!r}")
-        named, setting = documented_presets(rows[name], visible), values.get(name, {})
+        if default is not None and not items[name].startswith(f"`{default}`"):
+            failures.append(f"{name}: default {default}, the item says {items[name]!r}")
+        named, setting = documented_presets(items[name], visible), values.get(name, {})
         for preset in sorted(set(named) - set(setting)):
             if preset not in visible:
-                failures.append(f"{name}: the row names {preset}, no visible configure preset")
+                failures.append(f"{name}: the item names {preset}, no visible configure preset")
             else:
-                failures.append(f"{name}: the row names {preset}, which does not set it")
+                failures.append(f"{name}: the item names {preset}, which does not set it")
         for preset in sorted(set(setting) - set(named)):
-            failures.append(f"{name}: {preset} sets it to {setting[preset]!r}, the row does not "
+            failures.append(f"{name}: {preset} sets it to {setting[preset]!r}, the item does not "
                             "say so")
         for preset in sorted(set(named) & set(setting)):
             if named[preset] is not None and named[preset] != setting[preset]:
-                failures.append(f"{name}: {preset} sets it to {setting[preset]!r}, the row says "
+                failures.append(f"{name}: {preset} sets it to {setting[preset]!r}, the item says "
                                 f"{named[preset]!r}")
     for line in failures:
         print(f"FAIL {line}")
-    print(f"{len(options)} defined, {len(rows)} documented, {len(failures)} failed")
+    print(f"{len(options)} defined, {len(items)} documented, {len(failures)} failed")
     return 1 if failures or not options else 0
 
 

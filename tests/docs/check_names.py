@@ -10,7 +10,9 @@
   build's tree; build/... (the README's own folder, -B build) the same without the preset. A
   Windows name is this build's name with ".exe" ("verify_factorize.exe"), a package is named
   as CPack names it here (the project, its version, a Debian architecture of
-  factoring/paths.txt or win32). A folder that a script makes under build/ (a fuzz run's corpus,
+  factoring/paths.txt or win32), and a file in the .zip's one folder
+  (prime-factors-VERSION-win32/FILE) is a file of the repository or a program of this build.
+  A folder that a script makes under build/ (a fuzz run's corpus,
   the mutants' workers) is one a repository script names. A file of the toolchain (the C
   library's `crti.o`) is one the compiler finds (-print-file-name).
 - The program of each command of a ```sh block or a code span that starts with a command
@@ -357,6 +359,12 @@ class Checker:
             return True
         folder = path.endswith("/")
         path = path.rstrip("/")
+        # A file in the .zip's one folder: a file of the repository or a program of the build.
+        zipped = re.fullmatch(r"prime-factors-(VERSION|[\d.]+)-win32/([^/]+)", path)
+        if zipped:
+            return (zipped.group(1) in ("VERSION", w.version)
+                    and (self.repository_path(zipped.group(2))
+                         or self.built_path(zipped.group(2))))
         package = re.fullmatch(r"prime-factors([_-])(VERSION|[\d.]+)\1(\w+)\.(deb|zip)", path)
         if package:
             version, platform, kind = package.group(2, 3, 4)

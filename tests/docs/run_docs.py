@@ -18,9 +18,9 @@ behaviour runs every example of docs/behaviour.json (its "about" says what an ex
 for the platform of the program: each input's answer after the banner, exit 0 and nothing on
 standard error; a long token's run within MEMORY_SLACK_KIB of a short one's memory; the text of
 each option that writes one, by each of its names, on the stream it names, with its status; the
-examples of each option that changes how the answers are written, leaving out what it leaves
-out; the arguments' examples; each exit
-status's examples, a message on standard error among them. The README's and the man page's
+examples of each option that changes how the answers are written, in the layout of the options
+among their arguments (program_texts.layout); the arguments' examples; each exit status's
+examples, a message on standard error among them. The README's and the man page's
 parts made of that file are checked to be as made by behaviour.py (docs.generated).
 
 readme runs the README's session (the lines that are only a number are the terminal's echo:
@@ -34,9 +34,11 @@ only for the Linux program. It also checks:
 - no `$ ... prime-factors` line of any Markdown file stands outside the console blocks run;
 - every program text the README quotes, anywhere outside its fenced blocks (which run), table
   cells included: each code span that has an answer's shape, the version's, or three words in
-  a row of a line the program writes is a line it writes or a run of whole words of one, N in
-  it standing for a number and VERSION for the version, a diagnostic with any system's reason
-  after its last ": ". A quote that is none shows the program's line nearest to it.
+  a row of a line the program writes (without options, with each option that changes how
+  the answers are written, and with all of them) is a line it writes or a run of whole words
+  of one, N in it standing for a number and VERSION for the version, a diagnostic with any
+  system's reason after its last ": ". A quote that is none shows the program's line nearest
+  to it.
 The exit statuses and the streams that both documents state are made of docs/behaviour.json,
 whose examples behaviour runs; what the prose says around a quote is not parsed.
 The README's texts are compared with the program, not with the tests' copy of its texts.
@@ -117,6 +119,10 @@ class Program:
     def expected(self, text):
         """The bytes the program writes for a text the docs show."""
         return text.replace("VERSION", self.version).encode().replace(b"\n", self.newline)
+
+    def layout(self, arguments):
+        """The texts of the answers as the program writes them given arguments."""
+        return program_texts.layout(arguments, self.windows)
 
     def run(self, arguments, data):
         return emulated_run.run(self.command + arguments, input=data, capture_output=True,
@@ -229,12 +235,16 @@ def check_console_blocks(failures, program, markdown):
 
 def program_streams(program, quotes):
     """The lines the program writes on each stream: on standard output for an input made of
-    every number but 0 that the quotes hold, a prime, 1 and a number too large, and for --help and
-    --version; on standard error the diagnostics of its failures, each as the start it has
-    before the system's reason (after its last ": "), which is the system's words, not the
-    program's."""
+    every number but 0 that the quotes hold, a prime, 1 and a number too large, without
+    options, with each option that changes how the answers are written and with all of them
+    together, and for --help and --version; on standard error the diagnostics of its failures,
+    each as the start it has before the system's reason (after its last ": "), which is the
+    system's words, not the program's."""
     numbers = " ".join(n for n in re.findall(r"\d+", " ".join(quotes)) if int(n) != 0)
-    outputs = [program.run([], f"{numbers} 7 1 2147483648 0\n".encode()).stdout]
+    data = f"{numbers} 7 1 2147483648 0\n".encode()
+    names = [option["names"][0] for option in program_texts.answer_options()]
+    runs = [[]] + [[name] for name in names] + ([names] if len(names) > 1 else [])
+    outputs = [program.run(arguments, data).stdout for arguments in runs]
     outputs += [result[1] for result in (program.run_without_input([o])
                                          for o in ("--help", "--version")) if result]
     streams = {"output": set(), "error": set()}
@@ -404,8 +414,11 @@ def suite_readme(args, program, failures):
 MEMORY_SLACK_KIB = 8 * 1024  # a long token may cost no more memory than this over a short one
 
 
-def answered(program, notations, times=1):
-    return program.expected(program_texts.BANNER + program_texts.answers(notations) * times)
+def answered(program, notations, times=1, texts=None):
+    """What the program writes for the answers, times over after the banner, in the layout
+    texts (the one without options by default)."""
+    texts = texts or program_texts.layout()
+    return program.expected(texts["banner"] + program_texts.answers(notations, texts) * times)
 
 
 def example_name(where, example):
@@ -618,8 +631,10 @@ def suite_behaviour(args, program, failures):
             for example in option["examples"]:
                 check_output(failures, example_name(f"option {option['names'][0]}", example),
                              program.run(example["arguments"], behaviour.example_input(example)),
-                             program.expected(program_texts.dialogue(example["answer"],
-                                                                     option["leaves_out"])))
+                             program.expected(program_texts.dialogue(
+                                 example["answer"], program.layout(example["arguments"]))))
+            continue
+        if option["kind"] != "text":
             continue
         failures.check(f"option {option['names'][0]}: its words name the stream it writes on",
                        STREAM.findall(option["does"]) == [option["stream"]],
@@ -639,7 +654,8 @@ def suite_behaviour(args, program, failures):
         else:
             check_output(failures, name, program.run(example["arguments"],
                                                      behaviour.example_input(example)),
-                         answered(program, example["answer"]))
+                         answered(program, example["answer"],
+                                  texts=program.layout(example["arguments"])))
     for entry in source["statuses"]:
         for example in entry["examples"]:
             name = example_name(f"exit status {entry['status']}", example)

@@ -40,6 +40,7 @@ import program_texts  # noqa: E402  (the program's texts, written once for the t
 from first_difference import report  # noqa: E402  (expected beside got, where they differ)
 
 TIMEOUT = 10  # seconds for one run or one answer, each under a second even under an emulator
+LONG_TOKEN = 5_000_000  # bytes of the cases' long tokens, far beyond any input buffer
 BANNER = program_texts.BANNER.encode()
 PROMPT = program_texts.PROMPT.encode()
 CORRECTION = program_texts.CORRECTION.encode()
@@ -138,11 +139,12 @@ def suite_cases(program, newline, failures):
         check_two_reads(failures, f"Ctrl-Z in {label}, the rest in a later read", program,
                         before, BANNER + answers(answered), rest, expected, newline)
     # Tokens far longer than any input buffer: they are consumed without being stored.
+    size = f"{LONG_TOKEN // 1_000_000} MB"
     long_cases = [
-        ("a 5 MB number", b"7" + b"0" * 5_000_000 + b"\n6\n", ["too_large", "6: 2 3"]),
-        ("a 5 MB number of leading zeros", b"0" * 5_000_000 + b"13\n0\n", ["13: 13"]),
-        ("a 5 MB word", b"x" * 5_000_000 + b" 6", ["correction", "6: 2 3"]),
-        ("a 5 MB negative number", b"-" + b"9" * 5_000_000, ["correction"]),
+        (f"a {size} number", b"7" + b"0" * LONG_TOKEN + b"\n6\n", ["too_large", "6: 2 3"]),
+        (f"a {size} number of leading zeros", b"0" * LONG_TOKEN + b"13\n0\n", ["13: 13"]),
+        (f"a {size} word", b"x" * LONG_TOKEN + b" 6", ["correction", "6: 2 3"]),
+        (f"a {size} negative number", b"-" + b"9" * LONG_TOKEN, ["correction"]),
     ]
     for name, data, output in long_cases:
         check_run(failures, name, program, data, BANNER + answers(output), newline)
@@ -311,8 +313,7 @@ def suite_errors(program, newline, failures):
         for arguments in [[]] + [given(o, o["names"][0]) for o in program_texts.OPTIONS]:
             name = f"full disk {' '.join(arguments) or 'dialogue'}"
             with open("/dev/full", "wb") as full:
-                result = subprocess.run(program + arguments, input=b"360\n0\n", stdout=full,
-                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
+                result = run_unpiped(program + arguments, input=b"360\n0\n", stdout=full)
             diagnostic = result.stderr.decode(errors="replace")
             failures.check(f"{name} exit", result.returncode == 1,
                            f"exit status {result.returncode}, expected 1")
@@ -322,8 +323,7 @@ def suite_errors(program, newline, failures):
                            f"{diagnostic!r}, expected the text write_error "
                            f"{WRITE_ERROR_TEXT!r}, its reason of no space left")
     # Standard output closed before the program starts.
-    result = subprocess.run(program, input=b"6\n", stdout=None, stderr=subprocess.PIPE,
-                            preexec_fn=lambda: os.close(1), timeout=TIMEOUT)
+    result = run_unpiped(program, input=b"6\n", stdout=None, preexec_fn=lambda: os.close(1))
     diagnostic = result.stderr.decode(errors="replace")
     failures.check("closed output exit", result.returncode == 1,
                    f"exit status {result.returncode}, expected 1")
@@ -358,14 +358,13 @@ def suite_errors(program, newline, failures):
     banner = BANNER.replace(b"\n", newline)
     unreadable = os.open(HERE, os.O_RDONLY)
     try:
-        result = subprocess.run(program, stdin=unreadable, capture_output=True, timeout=TIMEOUT)
+        result = run_unpiped(program, stdin=unreadable)
     finally:
         os.close(unreadable)
     # Wine reports a directory as an invalid argument.
     check_read_error(failures, "directory as input", result, banner,
                      "Is a directory" if newline == b"\n" else "")
-    result = subprocess.run(program, stdin=subprocess.DEVNULL, capture_output=True,
-                            preexec_fn=lambda: os.close(0), timeout=TIMEOUT)
+    result = run_unpiped(program, stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
     check_read_error(failures, "closed input", result, banner, "")
     # A read that fails after some bytes were read, made without the fault library, so also for
     # the Windows program: a socket whose peer closed with a byte it had not read, which resets
@@ -377,7 +376,7 @@ def suite_errors(program, newline, failures):
             peer.sendall(data)
             reader.sendall(b"x")
             peer.close()
-            result = subprocess.run(program, stdin=reader, capture_output=True, timeout=TIMEOUT)
+            result = run_unpiped(program, stdin=reader)
         finally:
             reader.close()
             peer.close()
@@ -387,16 +386,22 @@ def suite_errors(program, newline, failures):
                          "Connection reset by peer" if newline == b"\n" else "")
 
 
+def run_unpiped(command, **options):
+    """A run that captures standard error, and standard output unless options give it, with a
+    time-out, as every run of the suites does (emulated_run.py: not through pipes, which wine's
+    helpers may hold open)."""
+    return emulated_run.run(command, timeout=TIMEOUT, **options)
+
+
 def check_dead_output(failures, name, program, source, target):
     """The program with source (a path or a descriptor) as input and its output /dev/full
     ("full") or closed: the failed write of the banner ends the run with the write error."""
     input_file = open(source, "rb") if isinstance(source, str) else None
     try:
         with open("/dev/full" if target == "full" else os.devnull, "wb") as output:
-            result = subprocess.run(
-                program, stdin=input_file or source, stdout=output, stderr=subprocess.PIPE,
-                preexec_fn=(lambda: os.close(1)) if target == "closed" else None,
-                timeout=TIMEOUT)
+            result = run_unpiped(
+                program, stdin=input_file or source, stdout=output,
+                preexec_fn=(lambda: os.close(1)) if target == "closed" else None)
     except subprocess.TimeoutExpired:
         failures.check(f"{name} ends", False, f"still running after {TIMEOUT} s: it reads on")
         return
@@ -443,9 +448,8 @@ def check_input_is_output(failures, program, newline):
                 if at_end:
                     source.seek(0, os.SEEK_END)
                 try:
-                    result = subprocess.run(program + arguments, stdin=source, stdout=output,
-                                            stderr=subprocess.PIPE, timeout=TIMEOUT,
-                                            preexec_fn=limit_file_size)
+                    result = run_unpiped(program + arguments, stdin=source, stdout=output,
+                                         preexec_fn=limit_file_size)
                 except subprocess.TimeoutExpired:
                     failures.check(name, False, f"still running after {TIMEOUT} s")
                     continue
@@ -624,9 +628,20 @@ def option_names(option, windows):
 def suite_options(program, newline, failures):
     """Each option of its one definition, by each of its names: one that writes a text, that
     text on its stream with its status, no input read; one that changes how the answers are
-    written, every case of cases.json so, leaving out what it leaves out. Any other argument
-    leaves the dialogue as it is."""
+    written, every case of cases.json in its layout, and in that of all of them together. Any
+    other argument leaves the dialogue as it is."""
     windows = newline == b"\r\n"
+    # Each option that changes how the answers are written by each of its names, and all of
+    # them together, which combine.
+    together = [option["names"][0] for option in program_texts.answer_options()]
+    runs = [[name] for option in program_texts.answer_options()
+            for name in option_names(option, windows)] + ([together] if len(together) > 1 else [])
+    for arguments in runs:
+        texts = program_texts.layout(arguments, windows)
+        for case in load_cases():
+            check_run(failures, f"{' '.join(arguments)} {case['name']}", program + arguments,
+                      case["input"].encode("latin-1"),
+                      program_texts.dialogue(case["output"], texts).encode(), newline)
     for option in program_texts.OPTIONS:
         if option["kind"] == "value":
             # Any value in its range leaves the dialogue as it is; one out of it, or none, is a
@@ -648,14 +663,9 @@ def suite_options(program, newline, failures):
                                   program_texts.text("missing_value", name, option["least"],
                                                      option["most"]).encode(), newline)
             continue
+        if option["kind"] != "text":
+            continue
         for name in option_names(option, windows):
-            if option["kind"] == "answers":
-                for case in load_cases():
-                    check_run(failures, f"{name} {case['name']}", program + [name],
-                              case["input"].encode("latin-1"),
-                              program_texts.dialogue(case["output"],
-                                                     option["leaves_out"]).encode(), newline)
-                continue
             result = run_without_input(program, [name])
             if result is None:
                 failures.check(name, False, "read its input or hung")

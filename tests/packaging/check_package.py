@@ -111,15 +111,17 @@ def check_deb(build_dir, version, architecture, hardening, emulator, checks):
 
 
 def check_documented(checks, kind, files, depends):
-    """packaging/README.md's row of the package, as its files and dependencies make it."""
-    row = (f"| {kind} | " + ", ".join(f"`{name}`" for name in sorted(files)) + " | "
-           + ", ".join(f"`{name}`" for name in sorted(depends)) + " |")
+    """packaging/README.md's rows of the package, as its files and dependencies make them: a row
+    for each file, then one for each dependency."""
+    expected = ([f"| {kind} | `{name}` |" for name in sorted(files)]
+                + [f"| {kind} | depends on `{name}` |" for name in sorted(depends)])
     with open(PACKAGING_README, encoding="utf-8") as f:
         table = f.read().partition(PACKAGES_TABLE)[2].partition("\n\n")[0]
     rows = [line for line in table.splitlines() if line.startswith(f"| {kind} |")]
-    checks.check(f"packaging/README.md lists the {kind}'s files and dependencies", row in rows,
-                 f"the package makes the row\n{row}\nthe page has\n" + ("\n".join(rows)
-                                                                       or "no row"))
+    checks.check(f"packaging/README.md lists the {kind}'s files and dependencies",
+                 rows == expected,
+                 "the package makes the rows\n" + "\n".join(expected) + "\nthe page has\n"
+                 + ("\n".join(rows) or "no row"))
 
 
 def check_deb_modes(checks, deb):
@@ -241,7 +243,9 @@ def check_zip(build_dir, version, emulator, checks):
         expected = ["LICENSE", "README.md", "prime-factors.exe"]
         checks.check("holds prime-factors.exe, README.md and LICENSE", sorted(names) == expected,
                      f"{sorted(names)}, expected {expected}")
-        check_documented(checks, ".zip", names, [])
+        # The files sit in one folder, named as the .zip; the page names it by VERSION.
+        check_documented(checks, ".zip",
+                         [n.replace(version, "VERSION") for n in names.values()], [])
         with tempfile.TemporaryDirectory() as root:
             z.extractall(root)
             exe = os.path.join(root, names.get("prime-factors.exe", "missing"))

@@ -77,8 +77,9 @@ struct DivisorTable {
 };
 
 // A walk reads the whole table but the unused values, and nothing else of it but the primes it
-// divides out: all of it must stay in a 32 KB L1 data cache, the smallest of the CPUs the paths
-// run on, with room to spare for the stack and the lists.
+// divides out: all of it must stay in a 32 KB L1 data cache, the smallest of the CPUs measured
+// (PLATFORMS.md), with room to spare for the stack and the lists. Older x86-64 CPUs with less,
+// 16 KB or 24 KB, run the portable path and read part of the table from L2 on the longest walks.
 inline constexpr std::size_t L1_DATA_BYTES = std::size_t{32} * 1024;
 static_assert(sizeof(DivisorTable) <= L1_DATA_BYTES * 3 / 4,
               "a walk's constants must fit well inside the L1 data cache");
