@@ -869,7 +869,7 @@ def peak_kib(program, arguments, source):
 def suite_threads(program, newline, failures, sanitized=False):
     """Input ahead of the program answered on several threads as on one, from a file and
     through a pipe; on Linux also failed writes and reads, and, unless a sanitizer's run-time
-    holds memory of its own (sanitized), the peak memory against one thread's."""
+    (sanitized) or an emulator holds memory of its own, the peak memory against one thread's."""
     linux = newline == b"\n"
     inputs = [("numbers", bulk_input("numbers", 120_000)), ("tokens", bulk_input("tokens", 200_000))]
     inputs.append(("UTF-16LE", b"\xff\xfe" + inputs[1][1].decode("latin-1").encode("utf-16-le")))
@@ -926,8 +926,8 @@ def suite_threads(program, newline, failures, sanitized=False):
         failures.check(f"reset connection -j {threads}", got[0] == 1 and got == one_thread,
                        f"exit status {got[0]}, standard error {got[2]!r}; "
                        + report(one_thread[1], got[1]))
-    if sanitized:
-        return
+    if sanitized or len(program) > 1:
+        return  # a sanitizer's run-time or an emulator holds memory of its own for each thread
     # The memory: one thread's peak and at most THREAD_MEMORY_KIB more for each thread, on
     # one-digit numbers, a long word and many numbers, each ahead of the program.
     with tempfile.TemporaryFile() as ones, tempfile.TemporaryFile() as word, \
