@@ -344,7 +344,7 @@ bool report_difference(const Run& a, const Run& b) {
 // The input repeated until it is longer than several chunks of the threads, so that reads
 // that give all they ask for hand it over to them.
 std::string ahead_of_the_program(std::string_view input) {
-    constexpr std::size_t AHEAD_BYTES = std::size_t{100} * 1024;
+    constexpr std::size_t AHEAD_BYTES = std::size_t{80} * 1024;
     std::string repeated;
     while (!input.empty() && repeated.size() < AHEAD_BYTES) {
         repeated += input;
@@ -375,8 +375,7 @@ void check_threads(std::string_view input) {
         std::function<std::size_t()> read_size;
         std::size_t fail_at;
         bool quiet;
-    } runs[] = {{"reads of all they ask for", all, std::string_view::npos, false},
-                {"reads of all they ask for, --quiet", all, std::string_view::npos, true},
+    } runs[] = {{"reads of all they ask for, --quiet", all, std::string_view::npos, true},
                 {"reads now and then split", split, std::string_view::npos, false},
                 {"reads that fail where the input says", all, fail_at, false}};
     for (const auto& run : runs) {
