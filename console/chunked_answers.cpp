@@ -308,7 +308,7 @@ void stop_chunked_answers(ChunkedAnswers* chunked) {
 
 ChunksEnded answer_in_chunks(ChunkedAnswers& chunked, std::string_view start,
                              InputDecoding& decoding, const ReadInput& read_input,
-                             std::span<char> tail) {
+                             const InputReady& input_ready, std::span<char> tail) {
     // start may lie in tail's storage, after its first byte.
     std::size_t carried = std::min(start.size(), tail.size());
     std::copy(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(carried), tail.begin());
@@ -330,6 +330,10 @@ ChunksEnded answer_in_chunks(ChunkedAnswers& chunked, std::string_view start,
         while (size < CHUNK_INPUT_BYTES && size - cut < tail.size()) {
             if (run_over(chunked, outcome)) {
                 return {true, outcome, 0};
+            }
+            if (input_ready && !input_ready()) {
+                fell_short = true;  // the read would wait: every answer so far is written first
+                break;
             }
             const std::size_t ask =
                 std::min({READ_BYTES, CHUNK_INPUT_BYTES - size, tail.size() - (size - cut)});

@@ -51,10 +51,11 @@ struct ChunksEnded {
 // Answers the input on the threads: first start, decoded bytes that begin at a token, then what
 // read_input reads, decoded by decoding (whose state it carries on). Returns once the run is
 // over, or with every answer so far written and the bytes left to answer in tail (at most
-// tail.size(), at a token start), where a read returned less than it asked for or tail.size()
-// bytes came without white space.
+// tail.size(), at a token start), where a read returned less than it asked for, where
+// input_ready (if given) says that the next read would wait, or where tail.size() bytes came
+// without white space.
 ChunksEnded answer_in_chunks(ChunkedAnswers& chunked, std::string_view start,
                              InputDecoding& decoding, const ReadInput& read_input,
-                             std::span<char> tail);
+                             const InputReady& input_ready, std::span<char> tail);
 
 }  // namespace console

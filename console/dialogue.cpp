@@ -60,7 +60,8 @@ template <AnswerOptions OPTIONS>
 Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                             factoring::Slots factors, factoring::Slots exponents,
                             const ReadInput& read_input, const WriteOutput& write_output,
-                            const AnswerOptions& answers, unsigned threads) {
+                            const AnswerOptions& answers, unsigned threads,
+                            const InputReady& input_ready) {
     std::array<char, BUFFER_BYTES> output_bytes;
     InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
@@ -104,7 +105,7 @@ Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::Divis
         const std::span<char> tail = in.buffer.first(in.buffer.size() - READ_SLACK);
         const ChunksEnded ended =
             answer_in_chunks(*chunked, {in.buffer.data() + in.next, in.filled - in.next},
-                             in.decoding, read_input, tail);
+                             in.decoding, read_input, input_ready, tail);
         if (ended.run_over) {
             outcome = ended.outcome;
             break;
@@ -124,11 +125,12 @@ Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::Divis
 Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                      factoring::Slots factors, factoring::Slots exponents,
                      const ReadInput& read_input, const WriteOutput& write_output,
-                     const AnswerOptions& answers, unsigned threads) {
+                     const AnswerOptions& answers, unsigned threads,
+                     const InputReady& input_ready) {
     return answering::as_given(answers, [&]<AnswerOptions OPTIONS>() {
         return threads > 1
                    ? converse_on_threads<OPTIONS>(primes, divisors, factors, exponents, read_input,
-                                                  write_output, answers, threads)
+                                                  write_output, answers, threads, input_ready)
                    : converse<OPTIONS>(primes, divisors, factors, exponents, read_input,
                                        write_output);
     });

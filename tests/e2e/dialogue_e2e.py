@@ -776,6 +776,7 @@ def suite_nonblocking(program, newline, failures):
 # threads byte for byte as on one, and the same outcomes of 0, failed writes and reads.
 
 THREADS = (2, 4, 8)
+READ_BYTES = 32768 - 11  # what the program's reads ask for: BUFFER_BYTES less READ_SLACK
 THREAD_MEMORY_KIB = 1024  # what each thread may add to the peak of one thread's run
 
 
@@ -890,6 +891,29 @@ def suite_threads(program, newline, failures, sanitized=False):
     numbers = inputs[0][1]
     if not linux:
         return
+    # A peer that sends the bytes of exactly one read, then waits for their answers: each read
+    # fills what it asks for, and yet every answer comes before the read that would wait. The
+    # word first is a token that the threads take over at.
+    block = b"abc " + numbers[:READ_BYTES - 4]
+    block = block[:block.rfind(b"\n") + 1].ljust(READ_BYTES)
+    expected = run_with(program, ["-j", "1", "-q"], block)[1]
+    for threads in THREADS:
+        # The block is in the pipe before the program starts, so that its first read gets it all.
+        reader, writer = os.pipe()
+        os.write(writer, block)
+        process = subprocess.Popen(program + ["-j", str(threads), "-q"], stdin=reader,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        os.close(reader)
+        try:
+            process.stdin = os.fdopen(writer, "wb")
+            got = read_expected(process, expected, time.monotonic() + TIMEOUT)
+            failures.check(f"answers of one full read before the next, -j {threads}",
+                           got == expected, report(expected, got))
+        finally:
+            process.kill()
+            process.wait()
+            for stream in (process.stdin, process.stdout):
+                stream.close()
     # A failed write stops every thread, with the message and status of one thread.
     for threads in (1,) + THREADS:
         arguments = ["-j", str(threads)]
