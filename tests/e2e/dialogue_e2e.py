@@ -776,7 +776,7 @@ def suite_nonblocking(program, newline, failures):
 # threads byte for byte as on one, and the same outcomes of 0, failed writes and reads.
 
 THREADS = (2, 4, 8)
-READ_BYTES = 32768 - 11  # what the program's reads ask for: BUFFER_BYTES less READ_SLACK
+READ_BYTES = 32768 - 10  # what the program's reads ask for: BUFFER_BYTES less READ_SLACK
 THREAD_MEMORY_KIB = 1024  # what each thread may add to the peak of one thread's run
 
 
@@ -893,8 +893,9 @@ def suite_threads(program, newline, failures, sanitized=False):
         return
     # A peer that sends the bytes of exactly one read, then waits for their answers: each read
     # fills what it asks for, and yet every answer comes before the read that would wait. The
-    # word first is a token that the threads take over at.
-    block = b"abc " + numbers[:READ_BYTES - 4]
+    # threads take the input over at the word amid the numbers, the first token after a full
+    # read that the reader for tokens within the buffer declines.
+    block = numbers[:1000] + b" abc " + numbers[1000:READ_BYTES - 5]
     block = block[:block.rfind(b"\n") + 1].ljust(READ_BYTES)
     expected = run_with(program, ["-j", "1", "-q"], block)[1]
     for threads in THREADS:
