@@ -791,25 +791,37 @@ def bulk_input(kind, count):
     return b" ".join(rng.choice(tokens) for _ in range(count))
 
 
-def run_with(program, arguments, data, stdout=subprocess.PIPE, through_pipe=False, stdin=None):
-    """A run on data from a file, or written through a pipe, or on stdin where given; (status,
+def run_with(program, arguments, data, stdout=None, through_pipe=False, stdin=None):
+    """A run on data from a file, or written through a pipe, or on stdin where given, its
+    output captured in files (as emulated_run does, for wine) unless stdout is given; (status,
     stdout, stderr)."""
-    with tempfile.TemporaryFile() as source:
-        if stdin is None and not through_pipe:
-            source.write(data)
-            source.seek(0)
-            stdin = source
-        process = subprocess.Popen(program + arguments,
-                                   stdin=subprocess.PIPE if through_pipe else stdin,
-                                   stdout=stdout, stderr=subprocess.PIPE)
-        try:
-            stdout_data, stderr_data = process.communicate(data if through_pipe else None,
-                                                           timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.communicate()
-            raise Hang(f"{' '.join(program + arguments)} did not end within {TIMEOUT} s") from None
-        return process.returncode, stdout_data, stderr_data
+    command = program + arguments
+    try:
+        if not through_pipe:
+            options = {"stdin": stdin} if stdin is not None else {"input": data}
+            if stdout is not None:
+                options["stdout"] = stdout
+            result = emulated_run.run(command, timeout=TIMEOUT, **options)
+            return result.returncode, result.stdout, result.stderr
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err)
+            try:
+                process.stdin.write(data)
+            except BrokenPipeError:
+                pass  # the program ended before it read everything: the status tells why
+            finally:
+                process.stdin.close()
+            try:
+                status = process.wait(TIMEOUT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise
+            out.seek(0)
+            err.seek(0)
+            return status, out.read(), err.read()
+    except subprocess.TimeoutExpired:
+        raise Hang(f"{' '.join(command)} did not end within {TIMEOUT} s") from None
 
 
 def reader_gone(program, arguments, data, ignored):
