@@ -3,6 +3,7 @@
 on inputs ahead of it, and the time that writing the same output bytes takes, in one run.
 
 Usage: bench/threads.py [PROGRAM] [--threads K,...] [--count N] [--rounds R] [--to WHERE,...]
+       bench/threads.py [PROGRAM] --plot [--count N] [--rounds R]
   PROGRAM defaults to build/release/console/prime-factors. K: the thread counts measured
   against -j 1 (default 2,4,6 and the CPUs this process may run on). N: numbers in each input
   (default COUNT). R: runs of each program (default ROUNDS). WHERE: null (/dev/null), file (a
@@ -15,11 +16,19 @@ runs, each round starting with another thread count, so that none always follows
 Each line gives the median at -j 1, at -j K and their ratio; then, for the random numbers at
 the most threads, the time of writing their output bytes, saved from a run, to the same place
 in writes of 1 MiB (dd), and the program's time over that floor.
+
+With --plot: the throughput of each input to a file, in millions of numbers a second, at
+1 thread and at each count of PLOTTED_THREADS up to the CPUs this process may run on, beside
+the output floor of the random numbers (their count over the time dd takes to write their
+answers to the same file system); written to bench/threads.dat and, with gnuplot
+(bench/threads.gp), drawn as bench/threads.svg, titled with the release, the machine and the
+date. The lines it prints are the figures of the picture.
 """
 
 import argparse
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -30,6 +39,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COUNT = 10_000_000
 ROUNDS = 7
 FLOOR_BLOCK = "1M"
+PLOTTED_THREADS = (1, 2, 3, 4, 6, 8, 10, 12, 15, 16, 24, 32, 48, 64)
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def primes_below_2_31(count):
@@ -89,6 +100,56 @@ def timed(command, source, where, folder):
         return time.perf_counter() - start
 
 
+def floor_seconds(saved, where, folder):
+    """The time dd takes to write the bytes of saved to where, in writes of FLOOR_BLOCK."""
+    target = {"null": "of=/dev/null", "file": f"of={os.path.join(folder, 'out')}",
+              "pipe": None}[where]
+    if target:
+        return timed(["dd", f"bs={FLOOR_BLOCK}", target, "status=none"], saved, "null", folder)
+    return timed(["dd", f"bs={FLOOR_BLOCK}", "status=none"], saved, "pipe", folder)
+
+
+def run_name(model, cpus):
+    """The release, the machine and the date, for the picture's title."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        release = re.search(r"project\(prime-factors VERSION ([0-9.]+)", f.read()).group(1)
+    return f"prime-factors {release}, {model}, {cpus} CPUs, {time.strftime('%Y-%m-%d')}"
+
+
+def plot(args, model, cpus):
+    counts = [k for k in PLOTTED_THREADS if k <= cpus]
+    if counts[-1] != cpus:
+        counts.append(cpus)
+    with tempfile.TemporaryDirectory() as folder:
+        inputs = make_inputs(folder, args.count)
+        rates = {}
+        for name, source in inputs.items():
+            runs = {k: [] for k in counts}
+            for round_ in range(args.rounds):
+                order = counts[round_ % len(counts):] + counts[:round_ % len(counts)]
+                for k in order:
+                    runs[k].append(timed([args.program, "-q", "-j", str(k)], source, "file",
+                                         folder))
+            rates[name] = [args.count / statistics.median(runs[k]) / 1e6 for k in counts]
+        saved = os.path.join(folder, "answers")
+        with open(inputs["random"], "rb") as data, open(saved, "wb") as out:
+            subprocess.run([args.program, "-q", "-j", "1"], stdin=data, stdout=out, check=True)
+        floor = args.count / statistics.median(
+            floor_seconds(saved, "file", folder) for _ in range(args.rounds)) / 1e6
+    print("threads random primes small floor (millions of numbers a second, to a file)")
+    with open(os.path.join(HERE, "threads.dat"), "w", encoding="ascii") as f:
+        f.write("# threads  random  primes  small  floor (millions of numbers a second, "
+                "to a file)\n")
+        for i, k in enumerate(counts):
+            row = f"{k} {rates['random'][i]:.2f} {rates['primes'][i]:.2f} " \
+                  f"{rates['small'][i]:.2f} {floor:.2f}"
+            f.write(row + "\n")
+            print(row)
+    subprocess.run(["gnuplot", "-e", f"run='{run_name(model, cpus)}'", "threads.gp"], cwd=HERE,
+                   check=True)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", nargs="?",
@@ -98,6 +159,7 @@ def main():
     parser.add_argument("--count", type=int, default=COUNT)
     parser.add_argument("--rounds", type=int, default=ROUNDS)
     parser.add_argument("--to", default="null,file,pipe")
+    parser.add_argument("--plot", action="store_true")
     args = parser.parse_args()
     counts = [int(k) for k in args.threads.split(",")]
     with open("/proc/cpuinfo", encoding="ascii") as f:
@@ -105,6 +167,8 @@ def main():
                       if line.startswith("model name")), "unknown CPU")
     print(f"{model}, {cpus} CPUs for this process; {args.count:,} numbers an input, -q, "
           f"medians of {args.rounds} alternating runs")
+    if args.plot:
+        return plot(args, model, cpus)
     with tempfile.TemporaryDirectory() as folder:
         inputs = make_inputs(folder, args.count)
         print(f"{'input':<7} {'to':<5} {'-j':>3} {'-j 1 s':>8} {'-j K s':>8} {'speed-up':>9}")
@@ -130,14 +194,7 @@ def main():
         for where in args.to.split(","):
             floor, program = [], []
             for _ in range(args.rounds):
-                target = {"null": "of=/dev/null", "file": f"of={os.path.join(folder, 'out')}",
-                          "pipe": None}[where]
-                if target:
-                    floor.append(timed(["dd", f"bs={FLOOR_BLOCK}", target, "status=none"],
-                                       saved, "null", folder))
-                else:
-                    floor.append(timed(["dd", f"bs={FLOOR_BLOCK}", "status=none"], saved,
-                                       "pipe", folder))
+                floor.append(floor_seconds(saved, where, folder))
                 program.append(timed([args.program, "-q", "-j", str(most)], inputs["random"],
                                      where, folder))
             f, p = statistics.median(floor), statistics.median(program)
