@@ -10,8 +10,9 @@ Usage: bench/instructions.py program [PROGRAM] [--cpu QEMU_CPU] [--path PATH] [-
 program: the whole program per number, under callgrind. PROGRAM defaults to
   build/release/console/prime-factors; it is run, not built. Prints, for each input of
   bench/inputs.py that INPUTS names, the whole process's instructions divided by the count of
-  numbers, those of the reading and writing (the console:: functions: the dialogue, with the
-  reader and the formatting inlined into it) and those of the walk (factoring::factorize*);
+  numbers at -j 1 (one thread: no instruction of handing numbers between threads), those of
+  the reading and writing (the console:: functions: the dialogue, with the reader and the
+  formatting inlined into it) and those of the walk (factoring::factorize*);
   then the instructions of the start-up, the run on the input 0, and the path whose walk ran.
   The program's output is read through a pipe: a run that writes nothing for QUIET_SECONDS
   hangs, and is stopped with the last number it answered.
@@ -158,12 +159,13 @@ def run_watched(command, source, walk):
         raise subprocess.CalledProcessError(process.returncode, command)
 
 
-def count_program(valgrind, program, data, work, walk):
-    """The instructions of one run on the file data: the total, each part's own, and the names
-    of the functions that ran."""
+def count_program(valgrind, program, data, work, walk, arguments=()):
+    """The instructions of one run on the file data, with arguments: the total, each part's
+    own, and the names of the functions that ran."""
     out = os.path.join(work, "callgrind.out")
     with open(data, "rb") as source:
-        run_watched(valgrind + [f"--callgrind-out-file={out}", program], source, walk)
+        run_watched(valgrind + [f"--callgrind-out-file={out}", program, *arguments], source,
+                    walk)
     listing = subprocess.run(["callgrind_annotate", "--inclusive=no", "--threshold=100", out],
                              capture_output=True, text=True, check=True).stdout
     total = int(re.search(r"^\s*([\d,]+) .*PROGRAM TOTALS", listing, re.M).group(1)
@@ -203,8 +205,10 @@ def program_counts(args):
         figures["startup"] = startup
         print(f"{'input':<8} {'total/number':>13} {'reading+writing':>16} {'factorize':>10}")
         for name, numbers in INPUTS:
+            # On one thread: the instructions of a number, not of handing it between threads.
             total, parts, functions = count_program(valgrind, program,
-                                                    os.path.join(work, f"{name}.txt"), work, walk)
+                                                    os.path.join(work, f"{name}.txt"), work, walk,
+                                                    ["-j", "1"])
             walked.update(walked_paths(functions))
             figures[name] = total / numbers
             figures[f"{name}.io"] = parts["console"] / numbers

@@ -1,107 +1,35 @@
 #include "dialogue.h"
 
-#include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <string_view>
 
+#include "answering.h"
+#include "chunked_answers.h"
 #include "texts.h"
 
 namespace console {
 
 namespace {
 
-constexpr std::int32_t LARGEST = std::numeric_limits<std::int32_t>::max();
-constexpr std::size_t BUFFER_BYTES = std::size_t{32} * 1024;
+using answering::BUFFER_BYTES;
+using answering::LARGEST;
+using answering::Stop;
 
-// The most prime factors a number up to LARGEST has: 2 x 3 x ... x 23 is one such number,
-// times 29 it is too large.
-constexpr std::size_t MOST_PAIRS = 9;
-static_assert(std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 <= LARGEST &&
-              std::int64_t{2} * 3 * 5 * 7 * 11 * 13 * 17 * 19 * 23 * 29 > LARGEST);
-
-// Writes n, which starts an answer, at cursor and returns the end. Where the reader kept the
-// digits as read, they are copied, always MAX_DECIMAL_CHARS bytes of them: a copy of a fixed
-// size is a few moves. The bytes copied past the digits are the filled bytes after them or the
-// input buffer's slack, and land within the room the answer reserved for n, where what follows
-// overwrites them. Else n is converted to decimal.
-char* append_number(char* cursor, std::int32_t n, std::string_view digits) {
-    if (digits.empty()) {
-        return append_decimal(cursor, static_cast<std::uint32_t>(n));
-    }
-    static_assert(READ_SLACK >= MAX_DECIMAL_CHARS - 1,
-                  "the copy of MAX_DECIMAL_CHARS bytes from a number's first digit, a filled "
-                  "byte, reaches up to MAX_DECIMAL_CHARS - 1 bytes past it, which must lie "
-                  "within the filled bytes and the slack");
-    std::memcpy(cursor, digits.data(), MAX_DECIMAL_CHARS);
-    return cursor + digits.size();
+// Everything written is handed over before each read, which may block: a peer that drives the
+// dialogue through pipes gets each answer before it sends the next number. Once a write has
+// failed, nothing is read any more: the run ends at once, whatever the input withholds.
+constexpr BeforeRead flush_before_read(OutputBuffer& out) {
+    constexpr auto flush_output = [](void* output) {
+        auto& buffer = *static_cast<OutputBuffer*>(output);
+        flush(buffer);
+        return !buffer.failed;
+    };
+    return {flush_output, &out};
 }
 
-// The reservation of every answer, whatever the count of pairs: the product, MOST_PAIRS terms
-// with an exponent, and the prompt.
-constexpr std::size_t ANSWER_BYTES = texts::PRODUCT.most_bytes +
-                                     MOST_PAIRS * texts::POWER_TERM.most_bytes +
-                                     texts::PROMPT.most_bytes;
-// Each way put_answer writes an answer, at its longest, fits that reservation and the buffer.
-static_assert(texts::PRIME_ANSWER.most_bytes <= ANSWER_BYTES,
-              "a prime's answer, with the prompt, must fit the answer's reservation");
-static_assert(texts::PRODUCT.most_bytes +
-                      (MOST_PAIRS - 1) *
-                          std::max(texts::POWER_TERM.most_bytes, texts::TERM.most_bytes) +
-                      std::max(texts::LAST_POWER_ANSWER.most_bytes,
-                               texts::LAST_ANSWER.most_bytes) <=
-                  ANSWER_BYTES,
-              "a product of MOST_PAIRS terms, with the prompt, must fit the answer's "
-              "reservation");
-static_assert(ANSWER_BYTES <= BUFFER_BYTES && texts::BANNER.most_bytes <= BUFFER_BYTES &&
-                  texts::RANGE.most_bytes <= BUFFER_BYTES &&
-                  texts::CORRECTION.most_bytes <= BUFFER_BYTES &&
-                  texts::TOO_LARGE.most_bytes <= BUFFER_BYTES,
-              "each reservation must fit the output buffer");
-
-// Writes the answer to number, whose factorization is the count pairs of factors and
-// exponents, and the prompt after it unless OPTIONS.quiet (--quiet), in one reservation.
-template <AnswerOptions OPTIONS>
-void put_answer(OutputBuffer& out, const NumberRead& number, factoring::ConstSlots factors,
-                factoring::ConstSlots exponents, std::int32_t count) {
-    const auto pairs = static_cast<std::size_t>(count);
-    assert(pairs >= 1 && pairs <= MOST_PAIRS);
-    static_assert(texts::PRIME_ANSWER.piece(0).empty() && texts::PRIME.piece(0).empty() &&
-                      texts::PRODUCT.piece(0).empty(),
-                  "an answer must start with its number, whose copy then lands in the room of "
-                  "the first value");
-    char* cursor = append_number(reserve(out, ANSWER_BYTES), number.value, number.digits);
-    if (count < 2 && exponents[0] < 2) {
-        if constexpr (OPTIONS.quiet) {
-            commit(out, append_after_first<texts::PRIME>(cursor));
-        } else {
-            commit(out, append_after_first<texts::PRIME_ANSWER>(cursor));
-        }
-        return;
-    }
-    cursor = append_after_first<texts::PRODUCT>(cursor);
-    const std::size_t last = pairs - 1;
-    for (std::size_t i = 0; i < last; ++i) {
-        cursor = exponents[i] > 1 ? append<texts::POWER_TERM>(cursor, {factors[i], exponents[i]})
-                                  : append<texts::TERM>(cursor, {factors[i]});
-    }
-    if constexpr (OPTIONS.quiet) {
-        cursor = exponents[last] > 1
-                     ? append<texts::LAST_POWER_TERM>(cursor, {factors[last], exponents[last]})
-                     : append<texts::LAST_TERM>(cursor, {factors[last]});
-    } else {
-        cursor = exponents[last] > 1
-                     ? append<texts::LAST_POWER_ANSWER>(cursor, {factors[last], exponents[last]})
-                     : append<texts::LAST_ANSWER>(cursor, {factors[last]});
-    }
-    commit(out, cursor);
-}
-
-// The dialogue, with the banner and the prompts unless OPTIONS.quiet (--quiet). The options are
-// a template argument, so that the loop without them is the same code as before they were.
+// The dialogue, in the layout of OPTIONS: a template argument, so that the loop without an
+// option is the same code as before the option was.
 template <AnswerOptions OPTIONS>
 Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                  factoring::Slots factors, factoring::Slots exponents, const ReadInput& read_input,
@@ -109,63 +37,87 @@ Outcome converse(factoring::ConstSlots primes, const factoring::DivisorTable& di
     std::array<char, BUFFER_BYTES> output_bytes;
     InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
     OutputBuffer out{output_bytes, write_output};
-    // Everything written is handed over before each read, which may block: a peer that drives
-    // the dialogue through pipes gets each answer before it sends the next number. Once a write
-    // has failed, nothing is read any more: the run ends at once, whatever the input withholds.
-    constexpr auto flush_output = [](void* output) {
-        auto& buffer = *static_cast<OutputBuffer*>(output);
-        flush(buffer);
-        return !buffer.failed;
-    };
-    InputBuffer in{input_bytes, read_input, {flush_output, &out}};
+    InputBuffer in{input_bytes, read_input, flush_before_read(out)};
 
     if constexpr (!OPTIONS.quiet) {
         put<texts::BANNER>(out);
         put<texts::RANGE>(out, {LARGEST});
     }
-    Outcome outcome = Outcome::finished;
-    while (!out.failed) {
-        const NumberRead next = read_number(in);
-        if (next.reading == Reading::number && next.value > 1) [[likely]] {
-            const std::int32_t count =
-                factoring::factorize(primes, divisors, factors, exponents, next.value);
-            put_answer<OPTIONS>(out, next, factors, exponents, count);
-            continue;
-        }
-        if (next.reading == Reading::number && next.value == 0) {
-            break;  // whatever reading the character after it met
-        }
-        if (next.reading == Reading::end_of_input) {
-            outcome = in.failed ? Outcome::read_failed : Outcome::finished;
-            break;
-        }
-        if (next.reading == Reading::too_large) {
-            put<texts::TOO_LARGE>(out, {LARGEST});
-        } else {
-            put<texts::CORRECTION>(out);  // a word, 1 or a negative number
-        }
-    }
+    const Stop stop =
+        answering::answer_tokens<OPTIONS>(in, out, primes, divisors, factors, exponents);
+    const Outcome outcome =
+        stop == Stop::end_of_input && in.failed ? Outcome::read_failed : Outcome::finished;
     flush(out);
     return out.failed ? Outcome::write_failed : outcome;
 }
 
-// Runs converse<OPTIONS> with OPTIONS the answer options given: GIVEN has the fields of
-// ANSWER_FIELDS before FIELD as they are given, and each call settles one more, so that every
-// combination of the options has its own loop.
-template <AnswerOptions GIVEN, std::size_t FIELD = 0, typename... Arguments>
-Outcome converse_as_given(const AnswerOptions& answers, const Arguments&... arguments) {
-    if constexpr (FIELD == ANSWER_FIELDS.size()) {
-        return converse<GIVEN>(arguments...);
-    } else {
-        constexpr AnswerOptions WITH = [] {
-            AnswerOptions with = GIVEN;
-            with.*ANSWER_FIELDS[FIELD] = true;
-            return with;
-        }();
-        return answers.*ANSWER_FIELDS[FIELD]
-                   ? converse_as_given<WITH, FIELD + 1>(answers, arguments...)
-                   : converse_as_given<GIVEN, FIELD + 1>(answers, arguments...);
+// The dialogue where threads may answer: as converse's until a read fills what it asked for,
+// the input being ahead, then on the threads of chunked_answers.h from the next token that the
+// reader for tokens within the buffer declines; back on this thread where the threads give the
+// input back (a read that returned less, so that the next one may wait), and so on. The
+// threads are started at the first hand-over and stopped at the end of the run.
+template <AnswerOptions OPTIONS>
+Outcome converse_on_threads(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
+                            factoring::Slots factors, factoring::Slots exponents,
+                            const ReadInput& read_input, const WriteOutput& write_output,
+                            const AnswerOptions& answers, unsigned threads,
+                            const InputReady& input_ready) {
+    std::array<char, BUFFER_BYTES> output_bytes;
+    InputStorage<BUFFER_BYTES - READ_SLACK> input_bytes;  // BUFFER_BYTES with the slack
+    OutputBuffer out{output_bytes, write_output};
+    bool input_ahead = false;  // the last read filled what it asked for
+    const ReadInput watched_input =
+        [&read_input, &input_ahead](std::span<char> buffer) -> std::optional<std::size_t> {
+        const std::optional<std::size_t> got = read_input(buffer);
+        input_ahead = got.has_value() && *got == buffer.size();
+        return got;
+    };
+    InputBuffer in{input_bytes, watched_input, flush_before_read(out)};
+
+    if constexpr (!OPTIONS.quiet) {
+        put<texts::BANNER>(out);
+        put<texts::RANGE>(out, {LARGEST});
     }
+    constexpr bool NEVER_AHEAD = false;  // once the threads could not be started
+    const bool* hand_over_when = &input_ahead;
+    ChunkedAnswers* chunked = nullptr;
+    Outcome outcome = Outcome::finished;
+    for (;;) {
+        const Stop stop = answering::answer_tokens<OPTIONS, true>(
+            in, out, primes, divisors, factors, exponents, hand_over_when);
+        if (stop != Stop::hand_over) {
+            outcome =
+                stop == Stop::end_of_input && in.failed ? Outcome::read_failed : Outcome::finished;
+            break;
+        }
+        flush(out);
+        if (out.failed) {
+            break;
+        }
+        if (chunked == nullptr) {
+            chunked = start_chunked_answers(threads, answers, primes, divisors, write_output);
+            if (chunked == nullptr) {
+                hand_over_when = &NEVER_AHEAD;
+                continue;
+            }
+        }
+        // The threads' tail, the bytes they give back, is this thread's input buffer.
+        const std::span<char> tail = in.buffer.first(in.buffer.size() - READ_SLACK);
+        const ChunksEnded ended =
+            answer_in_chunks(*chunked, {in.buffer.data() + in.next, in.filled - in.next},
+                             in.decoding, read_input, input_ready, tail);
+        if (ended.run_over) {
+            outcome = ended.outcome;
+            break;
+        }
+        refilled_with(in, ended.tail_size);
+        input_ahead = false;
+    }
+    if (chunked != nullptr) {
+        stop_chunked_answers(chunked);
+    }
+    flush(out);
+    return out.failed ? Outcome::write_failed : outcome;
 }
 
 }  // namespace
@@ -173,9 +125,15 @@ Outcome converse_as_given(const AnswerOptions& answers, const Arguments&... argu
 Outcome run_dialogue(factoring::ConstSlots primes, const factoring::DivisorTable& divisors,
                      factoring::Slots factors, factoring::Slots exponents,
                      const ReadInput& read_input, const WriteOutput& write_output,
-                     const AnswerOptions& answers) {
-    return converse_as_given<AnswerOptions{}>(answers, primes, divisors, factors, exponents,
-                                              read_input, write_output);
+                     const AnswerOptions& answers, unsigned threads,
+                     const InputReady& input_ready) {
+    return answering::as_given(answers, [&]<AnswerOptions OPTIONS>() {
+        return threads > 1
+                   ? converse_on_threads<OPTIONS>(primes, divisors, factors, exponents, read_input,
+                                                  write_output, answers, threads, input_ready)
+                   : converse<OPTIONS>(primes, divisors, factors, exponents, read_input,
+                                       write_output);
+    });
 }
 
 }  // namespace console

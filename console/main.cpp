@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "options.h"
 #include "standard_streams.h"
 #include "texts.h"
+#include "threads.h"
 
 namespace {
 
@@ -49,6 +51,31 @@ bool refuses(console::SharedFile shared, const console::AnswerOptions& answers) 
 constexpr const char* INPUT_IS_OUTPUT =
     "prime-factors: standard input: input file is output file\n";
 
+// The usage error of an option's value: one line naming the option and the value; status 2.
+int report_usage_error(const console::ValueError& error) {
+    const console::OptionName& option = *error.option;
+    if (error.missing) {
+        static_cast<void>(std::fprintf(stderr, "prime-factors: %.*s needs a number from %u to %u\n",
+                                       static_cast<int>(option.name.size()), option.name.data(),
+                                       option.least, option.most));
+    } else {
+        static_cast<void>(std::fprintf(
+            stderr, "prime-factors: %.*s: '%.*s' is not a number from %u to %u\n",
+            static_cast<int>(option.name.size()), option.name.data(),
+            static_cast<int>(error.value.size()), error.value.data(), option.least, option.most));
+    }
+    return 2;
+}
+
+// The threads that factor: -j's count, else the CPUs the process may run on, at most
+// MOST_THREADS.
+unsigned threads_of(const console::Options& options) {
+    if (options.values.threads != 0) {
+        return options.values.threads;
+    }
+    return std::min(console::available_cpus(), console::MOST_THREADS);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,8 +97,10 @@ int main(int argc, char** argv) {
         return false;
     };
 
-    const console::Options options =
-        console::parsed({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)});
+    const console::Options options = console::parsed(argc, argv);
+    if (options.error.has_value()) {
+        return report_usage_error(*options.error);
+    }
     console::Outcome outcome = console::Outcome::finished;
     if (options.request == console::Request::dialogue &&
         refuses(console::input_shares_output(), options.answers)) {
@@ -85,8 +114,9 @@ int main(int argc, char** argv) {
         std::array<std::int32_t, factoring::TABLE_SLOTS> exponents;
         factoring::DivisorTable divisors;
         factoring::build_prime_table(primes, divisors);
-        outcome = console::run_dialogue(primes, divisors, factors, exponents, read_input,
-                                        write_output, options.answers);
+        outcome =
+            console::run_dialogue(primes, divisors, factors, exponents, read_input, write_output,
+                                  options.answers, threads_of(options), console::stdin_ready);
     } else {
         outcome = write_text(options.request, write_output);
     }

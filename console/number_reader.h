@@ -83,6 +83,14 @@ struct InputBuffer {
     InputDecoding decoding{};
 };
 
+// Makes the buffer's first decoded bytes, already in place, the next to read, as if a read had
+// brought them: where the dialogue takes its input back from the threads (dialogue.cpp).
+inline void refilled_with(InputBuffer& in, std::size_t decoded) {
+    in.next = 0;
+    in.filled = std::min(decoded, in.buffer.size() - READ_SLACK);
+    std::fill_n(in.buffer.begin() + static_cast<std::ptrdiff_t>(in.filled), READ_SLACK, END_MARK);
+}
+
 enum class Reading {
     end_of_input,  // nothing but white space was left, or reading failed before a token ended
     number,        // a decimal integer in the signed 32-bit range, or any negative one

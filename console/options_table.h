@@ -24,21 +24,36 @@ inline constexpr std::array<bool AnswerOptions::*, 1> ANSWER_FIELDS{{
     &AnswerOptions::quiet,
 }};
 
-// Each name the program takes: the text it asks for, or else the answer option it sets.
+// The options that take a number, each 0 unless given.
+struct ValueOptions {
+    // --threads
+    unsigned threads = 0;
+};
+
+// The most that --threads takes.
+inline constexpr unsigned MOST_THREADS = 64;
+
+// Each name the program takes: the text it asks for, or else the answer option it sets, or
+// else the option whose number it takes, from least to most.
 struct OptionName {
     std::string_view name;
     bool windows_only;  // taken by the Windows program alone
     Request request;
     bool AnswerOptions::*answer;
+    unsigned ValueOptions::*value;
+    unsigned least;
+    unsigned most;
 };
 
-inline constexpr std::array<OptionName, 6> OPTION_NAMES{{
-    {"--help", false, Request::help, nullptr},
-    {"-h", false, Request::help, nullptr},
-    {"/?", true, Request::help, nullptr},
-    {"--version", false, Request::version, nullptr},
-    {"--quiet", false, Request::dialogue, &AnswerOptions::quiet},
-    {"-q", false, Request::dialogue, &AnswerOptions::quiet},
+inline constexpr std::array<OptionName, 8> OPTION_NAMES{{
+    {"--help", false, Request::help, nullptr, nullptr, 0, 0},
+    {"-h", false, Request::help, nullptr, nullptr, 0, 0},
+    {"/?", true, Request::help, nullptr, nullptr, 0, 0},
+    {"--version", false, Request::version, nullptr, nullptr, 0, 0},
+    {"--quiet", false, Request::dialogue, &AnswerOptions::quiet, nullptr, 0, 0},
+    {"-q", false, Request::dialogue, &AnswerOptions::quiet, nullptr, 0, 0},
+    {"--threads", false, Request::dialogue, nullptr, &ValueOptions::threads, 1, 64},
+    {"-j", false, Request::dialogue, nullptr, &ValueOptions::threads, 1, 64},
 }};
 
 }  // namespace console
@@ -47,7 +62,7 @@ namespace console::texts {
 
 // The text of --help.
 inline constexpr auto USAGE = format<0>(
-    "Usage: prime-factors [-q | --quiet] [-h | --help | --version]\n"
+    "Usage: prime-factors [-q | --quiet] [-j N] [-h | --help | --version]\n"
     "\n"
     "Reads natural numbers from standard input, one at a time, and answers each\n"
     "with its prime factorization as a product of prime powers, such as\n"
@@ -62,12 +77,14 @@ inline constexpr auto USAGE = format<0>(
     "it, works too.\n"
     "\n"
     "Options:\n"
-    "  -h, --help    show this text and exit (also /? on Windows)\n"
-    "  --version     show the version and exit\n"
-    "  -q, --quiet   write the answers only: no banner, prompt or empty line\n"
+    "  -h, --help        show this text and exit (also /? on Windows)\n"
+    "  --version         show the version and exit\n"
+    "  -q, --quiet       write the answers only: no banner, prompt or empty line\n"
+    "  -j, --threads N   factor on at most N threads (default: the CPUs)\n"
     "Any other argument is ignored.\n"
     "\n"
     "Exit status: 0 after 0 or at the end of the input; 1 if standard input\n"
-    "cannot be read, standard output cannot be written, or the two are one file.\n");
+    "cannot be read, standard output cannot be written, or the two are one file;\n"
+    "2 for an option's value that is missing or out of its range.\n");
 
 }  // namespace console::texts

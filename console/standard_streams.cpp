@@ -95,6 +95,33 @@ bool write_stdout(std::span<const char> bytes) {
 }
 
 #ifdef _WIN32
+// A disk file never waits; a pipe has bytes or has ended where PeekNamedPipe says so or fails;
+// a console may always wait.
+bool stdin_ready() {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+    const DWORD type = handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(handle);
+    if (type == FILE_TYPE_DISK) {
+        return true;
+    }
+    if (type == FILE_TYPE_PIPE) {
+        DWORD available = 0;
+        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0 ||
+               available > 0;
+    }
+    return false;
+}
+#else
+bool stdin_ready() {
+    pollfd wanted{STDIN_FILENO, POLLIN, 0};
+    int got = 0;
+    do {
+        got = ::poll(&wanted, 1, 0);
+    } while (got < 0 && errno == EINTR);
+    return got != 0;  // an error shows in the read itself
+}
+#endif
+
+#ifdef _WIN32
 namespace {
 
 // A file's identity: its volume's serial number and its index on that volume.

@@ -20,6 +20,9 @@ std::optional<std::size_t> read_stdin(std::span<char> buffer);
 // failed.
 bool write_stdout(std::span<const char> bytes);
 
+// Whether a read of standard input would not wait: it has bytes, its end or an error ready.
+bool stdin_ready();
+
 // Whether standard input and standard output are one regular file (the same device and file),
 // whose answers written as output may be read back as input; and if so, whether the input has
 // been read to the file's end (its offset at the file's size or past it). Where either stream

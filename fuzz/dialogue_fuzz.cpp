@@ -3,7 +3,9 @@
 // written (and with all of them). It aborts unless the three outputs are the same byte for
 // byte, the output answers, in order and rightly, exactly the tokens an independent model of
 // the reading finds in the input, and each option's output is theirs with each answer in its
-// layout (answer.h, from the options' definitions in docs/behaviour.json).
+// layout (answer.h, from the options' definitions in docs/behaviour.json). Then the input,
+// repeated until it is ahead of the program, on three threads and on one: the same bytes and
+// outcome, also where reads fail at a byte the input chooses.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -241,33 +243,52 @@ void check_output(std::string_view characters, bool cut_unit_last, std::string_v
     }
 }
 
-// The output of the dialogue on input, read in reads of the sizes read_size gives in turn,
-// each also at most what the buffer takes and what is left, with the answer options given.
-std::string dialogue_output(std::string_view input, const std::function<std::size_t()>& read_size,
-                            const console::AnswerOptions& answers = {}) {
+struct Transcript {
+    std::string output;
+    console::Outcome outcome;
+};
+
+// The dialogue on input, read in reads of the sizes read_size gives in turn, each also at most
+// what the buffer takes and what is left, with the answer options given, on at most threads
+// threads; reads fail once fail_at bytes were read, where that is within the input.
+Transcript converse(std::string_view input, const std::function<std::size_t()>& read_size,
+                    const console::AnswerOptions& answers, unsigned threads,
+                    std::size_t fail_at = std::string_view::npos) {
     const testing_support::BuiltTable& table = testing_support::built_table();
     Slots factors{};
     Slots exponents{};
     std::size_t offset = 0;
-    const console::ReadInput read_input = [&](std::span<char> buffer) {
-        const std::size_t chunk = std::min({read_size(), buffer.size(), input.size() - offset});
+    const std::size_t end = std::min(fail_at, input.size());
+    const console::ReadInput read_input =
+        [&](std::span<char> buffer) -> std::optional<std::size_t> {
+        if (offset == end && fail_at <= input.size()) {
+            return std::nullopt;
+        }
+        const std::size_t chunk = std::min({read_size(), buffer.size(), end - offset});
         if (chunk > 0) {
             std::memcpy(buffer.data(), input.data() + offset, chunk);
         }
         offset += chunk;
         return chunk;
     };
-    std::string output;
-    const console::WriteOutput write_output = [&output](std::span<const char> bytes) {
-        output.append(bytes.data(), bytes.size());
+    Transcript result{"", console::Outcome::finished};
+    const console::WriteOutput write_output = [&result](std::span<const char> bytes) {
+        result.output.append(bytes.data(), bytes.size());
         return true;
     };
-    if (console::Outcome::finished != console::run_dialogue(table.primes, table.divisors, factors,
-                                                            exponents, read_input, write_output,
-                                                            answers)) {
+    result.outcome = console::run_dialogue(table.primes, table.divisors, factors, exponents,
+                                           read_input, write_output, answers, threads);
+    return result;
+}
+
+// The output of the dialogue on one thread on input, read as converse reads it.
+std::string dialogue_output(std::string_view input, const std::function<std::size_t()>& read_size,
+                            const console::AnswerOptions& answers = {}) {
+    const Transcript result = converse(input, read_size, answers, 1);
+    if (result.outcome != console::Outcome::finished) {
         fail("a source and a sink that never fail, and a failure reported", "");
     }
-    return output;
+    return result.output;
 }
 
 // The read sizes of the third run, drawn from the input's first two bytes, so that the fuzzer
@@ -320,6 +341,57 @@ bool report_difference(const Run& a, const Run& b) {
     return true;
 }
 
+// The input repeated until it is longer than several chunks of the threads, so that reads
+// that give all they ask for hand it over to them.
+std::string ahead_of_the_program(std::string_view input) {
+    constexpr std::size_t AHEAD_BYTES = std::size_t{80} * 1024;
+    std::string repeated;
+    while (!input.empty() && repeated.size() < AHEAD_BYTES) {
+        repeated += input;
+    }
+    return repeated;
+}
+
+// The input ahead of the program on several threads against one: the same bytes and outcome
+// with reads that give all they ask for, with reads split where the input says (after which
+// one thread takes the input back), and with reads that fail at a byte the input chooses.
+void check_threads(std::string_view input) {
+    const std::string ahead = ahead_of_the_program(input);
+    if (ahead.empty()) {
+        return;
+    }
+    const auto all = [] { return std::numeric_limits<std::size_t>::max(); };
+    // Where the input says: its first bytes choose the byte at which reads fail.
+    std::uint32_t chosen = 0;
+    std::memcpy(&chosen, input.data(), std::min(input.size(), sizeof chosen));
+    const std::size_t fail_at = chosen % ahead.size();
+    const SplitReads split_input(input);
+    const auto split = [split = split_input, reads = 0U]() mutable {
+        // Mostly all they ask for, now and then as the input says.
+        return ++reads % 5 == 0 ? split() : std::numeric_limits<std::size_t>::max();
+    };
+    const struct {
+        const char* name;
+        std::function<std::size_t()> read_size;
+        std::size_t fail_at;
+        bool quiet;
+    } runs[] = {{"reads of all they ask for, --quiet", all, std::string_view::npos, true},
+                {"reads now and then split", split, std::string_view::npos, false},
+                {"reads that fail where the input says", all, fail_at, false}};
+    for (const auto& run : runs) {
+        const Transcript one = converse(ahead, run.read_size, {.quiet = run.quiet}, 1, run.fail_at);
+        const Transcript three =
+            converse(ahead, run.read_size, {.quiet = run.quiet}, 3, run.fail_at);
+        if (one.outcome != three.outcome) {
+            fail(std::string("on three threads another outcome than on one, ") + run.name, "");
+        }
+        if (report_difference({"one thread", one.output}, {"three threads", three.output})) {
+            static_cast<void>(std::fprintf(stderr, "dialogue_fuzz: %s\n", run.name));
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -357,5 +429,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+    check_threads(input);
     return 0;
 }

@@ -29,12 +29,15 @@ HELP_GAP = 3  # blanks at least between an option's names and its help in the us
 
 def synopsis_groups():
     """The bracketed groups of the usage line, each a list of names, the short forms first:
-    one for each option that changes the answers, which go together with any other, and one of
-    the options that write a text, of which the first among the arguments decides."""
+    one for each option that changes the answers or takes a value, which go together with any
+    other, and one of the options that write a text, of which the first among the arguments
+    decides."""
     def shown(option):
+        if option["kind"] == "value":  # the short form alone, which keeps the line short
+            return [f"{option['names'][-1]} {option['value']}"]
         return option["names"][1:] + option["names"][:1]
 
-    groups = [shown(o) for o in OPTIONS if o["kind"] == "answers"]
+    groups = [shown(o) for o in OPTIONS if o["kind"] in ("answers", "value")]
     return groups + [[name for o in OPTIONS if o["kind"] == "text" for name in shown(o)]]
 
 
@@ -45,7 +48,8 @@ def synopsis():
 
 def _usage():
     usage = _BEHAVIOUR["usage"]
-    names = [", ".join(o["names"][1:] + o["names"][:1]) for o in OPTIONS]
+    names = [", ".join(o["names"][1:] + o["names"][:1]) + (f" {o['value']}" if "value" in o else "")
+             for o in OPTIONS]
     column = 2 + max(len(n) for n in names) + HELP_GAP
     lines = [f"Usage: {synopsis()}", ""] + usage["summary"] + ["", "Options:"]
     for option, name in zip(OPTIONS, names):

@@ -569,6 +569,21 @@ def check_message(failures, name, program, example, status):
                        result.stdout == banner, "output " + report(banner, result.stdout))
 
 
+def check_usage_error(failures, name, program, example, status):
+    """An option's bad value: the message on standard error, nothing written, no input read."""
+    result = program.run_without_input(example["arguments"])
+    if result is None:
+        failures.check(name, False, "read its input or hung")
+        return
+    got_status, stdout, stderr = result
+    expected = program.expected(behaviour.text_line(*example["message"]) + "\n")
+    failures.check(f"{name}: the message on standard error, nothing written",
+                   stderr == expected and stdout == b"",
+                   f"standard error {stderr!r}, expected {expected!r}; output {stdout[:100]!r}")
+    failures.check(f"{name}: exit status", got_status == status,
+                   f"exit status {got_status}, expected {status}")
+
+
 def check_option(failures, program, option, name):
     result = program.run_without_input([name])
     if result is None:
@@ -606,6 +621,12 @@ def suite_behaviour(args, program, failures):
             else:
                 plain.append((name, behaviour.example_input(example), expected, 0))
     for option in source["options"]:
+        if option["kind"] == "value":
+            for example in option["examples"]:
+                check_output(failures, example_name(f"option {option['names'][0]}", example),
+                             program.run(example["arguments"], behaviour.example_input(example)),
+                             answered(program, example["answer"]))
+            continue
         if option["kind"] == "answers":
             for example in option["examples"]:
                 check_output(failures, example_name(f"option {option['names'][0]}", example),
@@ -638,7 +659,9 @@ def suite_behaviour(args, program, failures):
     for entry in source["statuses"]:
         for example in entry["examples"]:
             name = example_name(f"exit status {entry['status']}", example)
-            if "message" in example:
+            if "message" in example and "arguments" in example:
+                check_usage_error(failures, name, program, example, entry["status"])
+            elif "message" in example:
                 check_message(failures, name, program, example, entry["status"])
             else:
                 plain.append((name, behaviour.example_input(example),

@@ -22,12 +22,14 @@ import re
 import resource
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -308,7 +310,7 @@ def suite_pipe(program, newline, failures):
 def suite_errors(program, newline, failures):
     # A full disk, for the dialogue and with each option.
     if os.path.exists("/dev/full"):
-        for arguments in [[]] + [o["names"][:1] for o in program_texts.OPTIONS]:
+        for arguments in [[]] + [given(o, o["names"][0]) for o in program_texts.OPTIONS]:
             name = f"full disk {' '.join(arguments) or 'dialogue'}"
             with open("/dev/full", "wb") as full:
                 result = run_unpiped(program + arguments, input=b"360\n0\n", stdout=full)
@@ -590,6 +592,34 @@ def run_without_input(program, arguments):
             stream.close()
 
 
+def given(option, name):
+    """The arguments that give an option by name: with a value in its range where it takes one."""
+    return [name, str(option["least"] + 1)] if option["kind"] == "value" else [name]
+
+
+def value_forms(option, value):
+    """Each way the arguments give an option its value: -j 4, -j4, --threads 4, --threads=4."""
+    forms = []
+    for name in option["names"]:
+        joined = f"{name}={value}" if name.startswith("--") else f"{name}{value}"
+        forms += [[name, value], [joined]]
+    return forms
+
+
+def check_usage_error(failures, program, arguments, expected, newline):
+    """A usage error: the one line on standard error, nothing written, no input read, exit 2."""
+    expected = expected.replace(b"\n", newline)  # the Windows program's standard error too
+    result = run_without_input(program, arguments)
+    name = f"usage error {' '.join(arguments)}"
+    if result is None:
+        failures.check(name, False, "read its input or hung")
+        return
+    status, stdout, stderr = result
+    failures.check(name, status == 2 and stdout == b"" and stderr == expected,
+                   f"exit status {status}, expected 2; standard output {stdout[:100]!r}; "
+                   "standard error " + report(expected, stderr))
+
+
 def option_names(option, windows):
     """Every name the program takes for an option of program_texts.OPTIONS."""
     return option["names"] + (option.get("windows_names", []) if windows else [])
@@ -613,6 +643,26 @@ def suite_options(program, newline, failures):
                       case["input"].encode("latin-1"),
                       program_texts.dialogue(case["output"], texts).encode(), newline)
     for option in program_texts.OPTIONS:
+        if option["kind"] == "value":
+            # Any value in its range leaves the dialogue as it is; one out of it, or none, is a
+            # usage error.
+            for arguments in value_forms(option, "1") + value_forms(option, str(option["most"])):
+                for case in load_cases():
+                    check_run(failures, f"{' '.join(arguments)} {case['name']}",
+                              program + arguments, case["input"].encode("latin-1"),
+                              program_texts.dialogue(case["output"]).encode(), newline)
+            for name in option["names"]:
+                for value in ("0", str(option["most"] + 1), "x", ""):
+                    text = program_texts.text("value_error", name, value, option["least"],
+                                              option["most"])
+                    check_usage_error(failures, program, [f"{name}={value}"
+                                                          if name.startswith("--") else
+                                                          f"{name}{value}"] if value else
+                                      [name, value], text.encode(), newline)
+                check_usage_error(failures, program, [name],
+                                  program_texts.text("missing_value", name, option["least"],
+                                                     option["most"]).encode(), newline)
+            continue
         if option["kind"] != "text":
             continue
         for name in option_names(option, windows):
@@ -722,8 +772,222 @@ def suite_nonblocking(program, newline, failures):
                      expected.stdout)
 
 
+# The threads: input ahead of the program, from a file and through a pipe, answered on several
+# threads byte for byte as on one, and the same outcomes of 0, failed writes and reads.
+
+THREADS = (2, 4, 8)
+READ_BYTES = 32768 - 10  # what the program's reads ask for: BUFFER_BYTES less READ_SLACK
+THREAD_MEMORY_KIB = 1024  # what each thread may add to the peak of one thread's run
+
+
+def bulk_input(kind, count):
+    """count tokens of input ahead: random 31-bit numbers, or tokens of every kind."""
+    rng = random.Random(f"{kind} {count}")
+    if kind == "numbers":
+        return b"".join(b"%d%s" % (rng.randint(2, 2**31 - 1), b"\r\n" if i % 5 == 0 else b"\n")
+                        for i in range(count))
+    tokens = [b"360", b"7", b"2147483648", b"-12", b"abc", b"12abc", b"3.5", b"1", b"+", b"\x80",
+              b"0000000000000013", b"99999999999999999999", b"\t", b"\r\n"]
+    return b" ".join(rng.choice(tokens) for _ in range(count))
+
+
+def run_with(program, arguments, data, stdout=None, through_pipe=False, stdin=None):
+    """A run on data from a file, or written through a pipe, or on stdin where given, its
+    output captured in files (as emulated_run does, for wine) unless stdout is given; (status,
+    stdout, stderr)."""
+    command = program + arguments
+    try:
+        if not through_pipe:
+            options = {"stdin": stdin} if stdin is not None else {"input": data}
+            if stdout is not None:
+                options["stdout"] = stdout
+            result = emulated_run.run(command, timeout=TIMEOUT, **options)
+            return result.returncode, result.stdout, result.stderr
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err)
+            try:
+                process.stdin.write(data)
+            except BrokenPipeError:
+                pass  # the program ended before it read everything: the status tells why
+            finally:
+                process.stdin.close()
+            try:
+                status = process.wait(TIMEOUT)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise
+            out.seek(0)
+            err.seek(0)
+            return status, out.read(), err.read()
+    except subprocess.TimeoutExpired:
+        raise Hang(f"{' '.join(command)} did not end within {TIMEOUT} s") from None
+
+
+def reader_gone(program, arguments, data, ignored):
+    """A run whose reader reads some of its output, then closes the pipe: (status, stderr), with
+    SIGPIPE ignored or as by default."""
+    process = subprocess.Popen(
+        program + arguments, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, restore_signals=not ignored,
+        preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
+
+    def feed():
+        try:
+            process.stdin.write(data)
+            process.stdin.close()
+        except BrokenPipeError:
+            pass  # the program ended
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    process.stdout.read(100_000)
+    process.stdout.close()
+    try:
+        status = process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = "no end"
+    writer.join()
+    stderr = process.stderr.read()
+    process.stderr.close()
+    return status, stderr
+
+
+def peak_kib(program, arguments, source):
+    """The most memory a run held so far, in KiB (VmHWM), once it has read all of source, fed
+    through a pipe in pieces, and waits for more; then its input ends. Read from /proc: a
+    child's own peak (ru_maxrss) would start at the memory of this process."""
+    with open(os.devnull, "wb") as null:
+        process = subprocess.Popen(program + arguments, stdin=subprocess.PIPE, stdout=null,
+                                   stderr=subprocess.DEVNULL)
+    try:
+        source.seek(0)
+        while piece := source.read(1 << 20):
+            process.stdin.write(piece)
+        process.stdin.flush()
+        deadline = time.monotonic() + TIMEOUT
+        while not waits_for_input(process) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        with open(f"/proc/{process.pid}/status", encoding="ascii") as status:
+            peak = int(re.search(r"^VmHWM:\s+(\d+) kB", status.read(), re.M).group(1))
+        process.stdin.close()
+        return peak, process.wait(TIMEOUT)
+    finally:
+        process.kill()
+        process.wait()
+
+
+def suite_threads(program, newline, failures, sanitized=False):
+    """Input ahead of the program answered on several threads as on one, from a file and
+    through a pipe; on Linux also failed writes and reads, and, unless a sanitizer's run-time
+    (sanitized) or an emulator holds memory of its own, the peak memory against one thread's."""
+    linux = newline == b"\n"
+    inputs = [("numbers", bulk_input("numbers", 120_000)), ("tokens", bulk_input("tokens", 200_000))]
+    inputs.append(("UTF-16LE", b"\xff\xfe" + inputs[1][1].decode("latin-1").encode("utf-16-le")))
+    inputs.append(("0 in the middle", inputs[0][1][:700_000] + b"\n0\n" + inputs[0][1]))
+    for name, data in inputs:
+        for quiet in ([], ["-q"]):
+            one = run_with(program, ["-j", "1"] + quiet, data)
+            failures.check(f"{name} {quiet} -j 1 exit", one[0] == 0 and one[2] == b"",
+                           f"exit status {one[0]}, standard error {one[2][:200]!r}")
+            for threads in THREADS:
+                for through_pipe in (False, True):
+                    got = run_with(program, ["-j", str(threads)] + quiet, data,
+                                   through_pipe=through_pipe)
+                    where = "through a pipe" if through_pipe else "from a file"
+                    failures.check(f"{name} {quiet} -j {threads} {where}", got == one,
+                                   f"exit status {got[0]}, standard error {got[2][:200]!r}; "
+                                   + report(one[1], got[1]))
+    numbers = inputs[0][1]
+    if not linux:
+        return
+    # A peer that sends the bytes of exactly one read, then waits for their answers: each read
+    # fills what it asks for, and yet every answer comes before the read that would wait. The
+    # threads take the input over at the word amid the numbers, the first token after a full
+    # read that the reader for tokens within the buffer declines.
+    block = numbers[:1000] + b" abc " + numbers[1000:READ_BYTES - 5]
+    block = block[:block.rfind(b"\n") + 1].ljust(READ_BYTES)
+    expected = run_with(program, ["-j", "1", "-q"], block)[1]
+    for threads in THREADS:
+        # The block is in the pipe before the program starts, so that its first read gets it all.
+        reader, writer = os.pipe()
+        os.write(writer, block)
+        process = subprocess.Popen(program + ["-j", str(threads), "-q"], stdin=reader,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        os.close(reader)
+        try:
+            process.stdin = os.fdopen(writer, "wb")
+            got = read_expected(process, expected, time.monotonic() + TIMEOUT)
+            failures.check(f"answers of one full read before the next, -j {threads}",
+                           got == expected, report(expected, got))
+        finally:
+            process.kill()
+            process.wait()
+            for stream in (process.stdin, process.stdout):
+                stream.close()
+    # A failed write stops every thread, with the message and status of one thread.
+    for threads in (1,) + THREADS:
+        arguments = ["-j", str(threads)]
+        with open("/dev/full", "wb") as full:
+            status, _, stderr = run_with(program, arguments, numbers, stdout=full)
+        failures.check(f"full disk -j {threads}", status == 1 and stderr ==
+                       program_texts.text("write_error", "No space left on device").encode(),
+                       f"exit status {status}, standard error {stderr!r}")
+        # A reader that goes away: SIGPIPE ends the program; ignored, the write fails with EPIPE.
+        for ignored in (False, True):
+            got = reader_gone(program, arguments, numbers, ignored)
+            expected = ((1, program_texts.text("write_error", "Broken pipe").encode()) if ignored
+                        else (-signal.SIGPIPE, b""))
+            failures.check(f"reader gone, SIGPIPE {'ignored' if ignored else 'default'}, "
+                           f"-j {threads}", got == expected,
+                           f"exit status, standard error {got}, expected {expected}")
+    # A read that fails after much input: the tokens that ended before it, as one thread.
+    # The peer closes with a byte it has not read, which resets the connection once the bytes
+    # it sent are read; the 36 at their end is cut short by the failure.
+    one_thread = None
+    for threads in (1,) + THREADS:
+        reader, peer = socket.socketpair()
+        try:
+            reader.sendall(b"x")
+            sender = threading.Thread(target=lambda: (peer.sendall(numbers + b"36"),
+                                                      peer.close()))
+            sender.start()
+            got = run_with(program, ["-j", str(threads), "-q"], b"", stdin=reader)
+            sender.join()
+        finally:
+            reader.close()
+            peer.close()
+        one_thread = one_thread or got
+        failures.check(f"reset connection -j {threads}", got[0] == 1 and got == one_thread,
+                       f"exit status {got[0]}, standard error {got[2]!r}; "
+                       + report(one_thread[1], got[1]))
+    if sanitized or len(program) > 1:
+        return  # a sanitizer's run-time or an emulator holds memory of its own for each thread
+    # The memory: one thread's peak and at most THREAD_MEMORY_KIB more for each thread, on
+    # one-digit numbers, a long word and many numbers, each ahead of the program.
+    with tempfile.TemporaryFile() as ones, tempfile.TemporaryFile() as word, \
+            tempfile.TemporaryFile() as many:
+        for _ in range(50):
+            ones.write(b"1\n" * (1 << 20))
+            word.write(b"w" * (1 << 20))
+        word.write(b" 7\n")
+        for _ in range(10):
+            many.write(numbers)
+        for name, source in (("one-digit numbers", ones), ("a 50 MB word", word),
+                             ("numbers", many)):
+            one, _ = peak_kib(program, ["-j", "1"], source)
+            for threads in THREADS:
+                peak, status = peak_kib(program, ["-j", str(threads)], source)
+                failures.check(f"memory of {name} at -j {threads}",
+                               status == 0 and peak <= one + threads * THREAD_MEMORY_KIB,
+                               f"{peak} KiB, one thread {one} KiB, status {status}")
+
+
 SUITES = {"cases": suite_cases, "bulk": suite_bulk, "pipe": suite_pipe, "errors": suite_errors,
-          "options": suite_options, "nonblocking": suite_nonblocking, "faults": suite_faults}
+          "options": suite_options, "nonblocking": suite_nonblocking, "faults": suite_faults,
+          "threads": suite_threads}
 
 
 def main():
@@ -731,10 +995,15 @@ def main():
     parser.add_argument("suite", choices=sorted(SUITES))
     parser.add_argument("--newline", choices=["lf", "crlf"], default="lf")
     parser.add_argument("--preload", help="the fault library, for the faults suite")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the program runs under a sanitizer: the threads suite measures no "
+                             "memory")
     parser.add_argument("program", nargs="+")
     args = parser.parse_args()
     failures = Failures()
     extra = {"preload": args.preload} if args.suite == "faults" else {}
+    if args.suite == "threads":
+        extra = {"sanitized": args.sanitized}
     try:
         SUITES[args.suite](args.program, b"\r\n" if args.newline == "crlf" else b"\n", failures,
                            **extra)
