@@ -700,7 +700,22 @@ def cpu_seconds(pid):
 STALL = 1.0  # seconds the slow peer stops; a program that waits uses no CPU meanwhile
 
 
+def wait_until_settled(pid, limit=10.0):
+    """Waits until a process has used no CPU for a while, or for limit seconds: its start-up, or
+    the work the peer gave it before the stall, is not the stall's. A program that spins while
+    it waits never settles, and the stall's measure that follows fails it."""
+    deadline = time.monotonic() + limit
+    last = cpu_seconds(pid)
+    while last is not None and time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = cpu_seconds(pid)
+        if now == last:
+            return
+        last = now
+
+
 def check_idle_while_stalled(failures, name, pid):
+    wait_until_settled(pid)
     before = cpu_seconds(pid)
     time.sleep(STALL)
     after = cpu_seconds(pid)
