@@ -60,24 +60,28 @@ Transcript run(const std::string& input, const Reads& reads, std::size_t writabl
 constexpr std::size_t ALL = std::string::npos;
 constexpr std::array<unsigned, 3> THREADS = {2, 3, 8};
 
+// Outputs of megabytes compared, their difference shown as a few lines about its first byte:
+// EXPECT_EQ's whole-string diff of such outputs takes gigabytes.
+testing::AssertionResult same_bytes(const std::string& got, const std::string& expected) {
+    if (got == expected) {
+        return testing::AssertionSuccess();
+    }
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first -
+        got.begin());
+    const std::size_t start = at < 40 ? 0 : at - 40;
+    return testing::AssertionFailure()
+           << got.size() << " bytes, " << expected.size() << " expected, differing at byte " << at
+           << ": got \"" << got.substr(start, 120) << "\", expected \""
+           << expected.substr(start, 120) << "\"";
+}
+
 testing::AssertionResult same_run(const Transcript& got, const Transcript& expected) {
     if (got.outcome != expected.outcome) {
         return testing::AssertionFailure() << "outcome " << static_cast<int>(got.outcome)
                                            << ", expected " << static_cast<int>(expected.outcome);
     }
-    if (got.output == expected.output) {
-        return testing::AssertionSuccess();
-    }
-    const auto at =
-        static_cast<std::size_t>(std::mismatch(got.output.begin(), got.output.end(),
-                                               expected.output.begin(), expected.output.end())
-                                     .first -
-                                 got.output.begin());
-    const std::size_t start = at < 40 ? 0 : at - 40;
-    return testing::AssertionFailure()
-           << got.output.size() << " bytes, " << expected.output.size()
-           << " expected, differing at byte " << at << ": got \"" << got.output.substr(start, 120)
-           << "\", expected \"" << expected.output.substr(start, 120) << "\"";
+    return same_bytes(got.output, expected.output);
 }
 
 // Tokens of every kind, each followed by what ends it; the words and numbers that cross a
@@ -270,7 +274,7 @@ TEST(Threads, AFailedWriteStopsEveryThread) {
             const Transcript got = run(input, {{ALL}}, writable, {}, threads);
             EXPECT_EQ(got.outcome, console::Outcome::write_failed) << writable;
             EXPECT_FALSE(got.wrote_after_failure) << writable << ", " << threads << " threads";
-            EXPECT_EQ(got.output, whole.substr(0, got.output.size()));
+            EXPECT_TRUE(same_bytes(got.output, whole.substr(0, got.output.size())));
             EXPECT_LE(got.output.size(), writable);
         }
     }
@@ -293,7 +297,7 @@ TEST(Threads, EveryAnswerIsWrittenBeforeAReadThatMayWait) {
                 // What answers the tokens that ended before offset: those that a
                 // read failing there leaves answered.
                 const Transcript before = run(input.substr(0, offset), {{ALL}, true}, ALL, {}, 1);
-                EXPECT_EQ(output, before.output) << "at byte " << offset;
+                EXPECT_TRUE(same_bytes(output, before.output)) << "at byte " << offset;
                 ++checked;
             }};
         EXPECT_TRUE(same_run(run(input, reads, ALL, {}, threads), run(input, {{ALL}}, ALL, {}, 1)));

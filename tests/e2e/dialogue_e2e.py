@@ -964,12 +964,22 @@ def suite_threads(program, newline, failures, sanitized=False):
     one_thread = None
     for threads in (1,) + THREADS:
         reader, peer = socket.socketpair()
+
+        def send(peer=peer):
+            try:
+                peer.sendall(numbers + b"36")
+            except OSError:
+                pass  # the program ended before it read them all: its status tells
+            finally:
+                peer.close()
+
         try:
             reader.sendall(b"x")
-            sender = threading.Thread(target=lambda: (peer.sendall(numbers + b"36"),
-                                                      peer.close()))
+            sender = threading.Thread(target=send)
             sender.start()
             got = run_with(program, ["-j", str(threads), "-q"], b"", stdin=reader)
+            # Where the program ended early, the sender waits on this end: closed, it stops.
+            reader.close()
             sender.join()
         finally:
             reader.close()
