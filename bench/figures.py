@@ -50,7 +50,8 @@ import paths  # noqa: E402  (tools/paths.py)
 
 RECORDS = "bench/runs"
 RESULTS = "bench/results.md"
-PAGES = ["README.md", "bench/README.md", "factoring/README.md", "PLATFORMS.md", "fuzz/README.md"]
+PAGES = ["README.md", "bench/README.md", "factoring/README.md", "PLATFORMS.md", "fuzz/README.md",
+         "tests/README.md"]
 # The pages whose figures are all in blocks of records: each must show at least one.
 SHOWING = ["README.md", "factoring/README.md"]
 BLOCK = re.compile(r"(<!-- generated from (bench/runs/[\w./-]+\.txt) -->\n)(.*?)"

@@ -3,12 +3,14 @@
 on inputs ahead of it, and the time that writing the same output bytes takes, in one run.
 
 Usage: bench/threads.py [PROGRAM] [--threads K,...] [--count N] [--rounds R] [--to WHERE,...]
+                        [--inputs NAME,...]
        bench/threads.py [PROGRAM] --plot [--count N] [--rounds R]
   PROGRAM defaults to build/release/console/prime-factors. K: the thread counts measured
   against -j 1 (default 2,4,6 and the CPUs this process may run on). N: numbers in each input
   (default COUNT). R: runs of each program (default ROUNDS). WHERE: null (/dev/null), file (a
   file on the temporary folder's file system) and pipe (cat reading to /dev/null), by default
-  all three.
+  all three. NAME: the inputs measured, of those below (INPUTS), by default all; random
+  among them, whose answers make the floor.
 
 The inputs, made here: random numbers in [2, 2^31 - 1], primes just below 2^31 and random
 numbers in [2, 1000], one a line, from a file, with -q. Each time is the median of alternating
@@ -39,6 +41,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COUNT = 10_000_000
 ROUNDS = 7
 FLOOR_BLOCK = "1M"
+INPUTS = ("random", "primes", "small")
 PLOTTED_THREADS = (1, 2, 3, 4, 6, 8, 10, 12, 15, 16, 24, 32, 48, 64)
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -61,24 +64,27 @@ def primes_below_2_31(count):
     return primes[-count:]
 
 
-def write_input(path, numbers):
-    with open(path, "w", encoding="ascii") as f:
-        for start in range(0, len(numbers), 1 << 20):
-            f.write("".join(f"{n}\n" for n in numbers[start:start + (1 << 20)]))
+def numbers_of(name, count):
+    """The count numbers of the input name, in blocks of up to 2^20."""
+    rng = random.Random(f"20270102 {name}")
+    primes = primes_below_2_31(min(count, 1_000_000)) if name == "primes" else []
+    for start in range(0, count, 1 << 20):
+        size = min(1 << 20, count - start)
+        if name == "random":
+            yield [rng.randint(2, 2**31 - 1) for _ in range(size)]
+        elif name == "small":
+            yield [rng.randint(2, 1000) for _ in range(size)]
+        else:
+            yield [primes[(start + i) % len(primes)] for i in range(size)]
 
 
-def make_inputs(folder, count):
-    rng = random.Random(20270102)
-    inputs = {
-        "random": [rng.randint(2, 2**31 - 1) for _ in range(count)],
-        "primes": primes_below_2_31(min(count, 1_000_000)),
-        "small": [rng.randint(2, 1000) for _ in range(count)],
-    }
-    inputs["primes"] = (inputs["primes"] * (count // len(inputs["primes"]) + 1))[:count]
+def make_inputs(folder, count, names=INPUTS):
     paths = {}
-    for name, numbers in inputs.items():
+    for name in names:
         paths[name] = os.path.join(folder, f"{name}.txt")
-        write_input(paths[name], numbers)
+        with open(paths[name], "w", encoding="ascii") as f:
+            for block in numbers_of(name, count):
+                f.write("".join(f"{n}\n" for n in block))
     return paths
 
 
@@ -159,6 +165,7 @@ def main():
     parser.add_argument("--count", type=int, default=COUNT)
     parser.add_argument("--rounds", type=int, default=ROUNDS)
     parser.add_argument("--to", default="null,file,pipe")
+    parser.add_argument("--inputs", default=",".join(INPUTS))
     parser.add_argument("--plot", action="store_true")
     args = parser.parse_args()
     counts = [int(k) for k in args.threads.split(",")]
@@ -169,8 +176,11 @@ def main():
           f"medians of {args.rounds} alternating runs")
     if args.plot:
         return plot(args, model, cpus)
+    names = args.inputs.split(",")
+    if "random" not in names:
+        raise SystemExit("--inputs: the output's floor is measured on random, which must be one")
     with tempfile.TemporaryDirectory() as folder:
-        inputs = make_inputs(folder, args.count)
+        inputs = make_inputs(folder, args.count, names)
         print(f"{'input':<7} {'to':<5} {'-j':>3} {'-j 1 s':>8} {'-j K s':>8} {'speed-up':>9}")
         for name, source in inputs.items():
             for where in args.to.split(","):

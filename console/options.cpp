@@ -18,6 +18,13 @@ const OptionName* find_option(std::string_view name) {
     return option;
 }
 
+// text without its first count characters, or empty where it has no more: string_view's substr
+// would throw, and the program throws nothing, nor links the code that would.
+std::string_view after(std::string_view text, std::size_t count) {
+    text.remove_prefix(std::min(count, text.size()));
+    return text;
+}
+
 // The short option c, as in -c.
 const OptionName* find_short(char c) {
     const std::array<char, 2> name{'-', c};
@@ -35,8 +42,7 @@ unsigned value_of(std::string_view digits) {
 
 // Decimal digits alone, without a sign, within the option's range; leading zeros are taken.
 bool in_range(const OptionName& option, std::string_view value) {
-    const std::string_view digits =
-        value.substr(std::min(value.find_first_not_of('0'), value.size()));
+    const std::string_view digits = after(value, value.find_first_not_of('0'));
     if (value.empty() || digits.size() > 9 ||
         !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
         return false;  // more than nine digits are past every range here
@@ -53,7 +59,7 @@ bool take(Options& options, const OptionName& option, std::optional<std::string_
             options.error = ValueError{&option, value.value_or(""), !value.has_value()};
             return false;
         }
-        options.values.*(option.value) = value_of(value->substr(value->find_first_not_of('0')));
+        options.values.*(option.value) = value_of(after(*value, value->find_first_not_of('0')));
         return true;
     }
     if (option.answer != nullptr) {
@@ -90,11 +96,10 @@ Options parsed(int argc, char* const* argv) {
         if (argument.starts_with("--")) {
             // --name=value, for an option that takes a value.
             const std::size_t equals = argument.find('=');
-            const OptionName* option = equals == std::string_view::npos
-                                           ? nullptr
-                                           : find_option(argument.substr(0, equals));
+            const OptionName* option =
+                equals == std::string_view::npos ? nullptr : find_option({argument.data(), equals});
             if (option != nullptr && option->value != nullptr &&
-                !take(options, *option, argument.substr(equals + 1))) {
+                !take(options, *option, after(argument, equals + 1))) {
                 break;
             }
             continue;  // any other is ignored
@@ -104,7 +109,7 @@ Options parsed(int argc, char* const* argv) {
         }
         // A group of short options, -qh or -qj4: taken only where each letter up to the first
         // that takes a value is an option; else the argument is ignored whole.
-        const std::string_view letters = argument.substr(1);
+        const std::string_view letters = after(argument, 1);
         const auto* const unknown = std::ranges::find_if(letters, [](char c) {
             const OptionName* option = find_short(c);
             return option == nullptr || option->value != nullptr;
@@ -120,7 +125,7 @@ Options parsed(int argc, char* const* argv) {
                 continue;
             }
             go_on =
-                take(options, option, at + 1 < letters.size() ? letters.substr(at + 1) : next());
+                take(options, option, at + 1 < letters.size() ? after(letters, at + 1) : next());
             break;
         }
         if (!go_on) {
