@@ -23,6 +23,16 @@ constexpr std::size_t READ_BYTES = answering::BUFFER_BYTES - READ_SLACK;
 static_assert(answering::ROOM_FOR_A_TOKEN <= CHUNK_OUTPUT_BYTES,
               "each token's answer must fit a chunk's output");
 
+// The monitor's conditions, one for each who waits, so that a change wakes only those it
+// concerns: a woken thread that finds nothing for it would take the lock from one with work.
+// TO_ANSWER: the workers wait for a chunk filled or to be answered on, or the end; ANSWERED:
+// the writer for a chunk answered, or the end; WRITTEN: the reader for a chunk written, or the
+// run over.
+constexpr std::size_t TO_ANSWER = 0;
+constexpr std::size_t ANSWERED = 1;
+constexpr std::size_t WRITTEN = 2;
+static_assert(WRITTEN < CONDITIONS);
+
 struct Chunk {
     std::array<char, CHUNK_INPUT_BYTES> input;  // decoded bytes, ending after white space
     std::array<char, CHUNK_OUTPUT_BYTES> output;
@@ -67,7 +77,7 @@ struct ChunkedAnswers {
     std::span<Worker> workers;  // those started
     ThreadHandle writer{};
 
-    Monitor monitor;  // guards what follows
+    Monitor monitor;  // guards what follows, its conditions those below
     // The chunks in the order of the input: each filled one a worker takes, and the writer
     // writes them in that order. Chunk s is chunks[s % chunks.size()].
     std::uint64_t filled = 0;
@@ -134,7 +144,7 @@ void work(void* context) {
         {
             Locked locked{chunked.monitor};
             while (!chunked.resumed && chunked.taken == chunked.filled && !chunked.stopping) {
-                chunked.monitor.wait();
+                chunked.monitor.wait(TO_ANSWER);
             }
             if (chunked.resumed) {
                 // First the chunk whose output the writer has written and waits on the rest of.
@@ -153,7 +163,7 @@ void work(void* context) {
         }
         Locked locked{chunked.monitor};
         chunk.done = true;
-        chunked.monitor.notify_all();
+        chunked.monitor.notify_one(ANSWERED);
     }
 }
 
@@ -180,7 +190,7 @@ void write_chunks(void* context) {
             Locked locked{chunked.monitor};
             while (!(chunked.written < chunked.filled && chunked.chunk(chunked.written).done) &&
                    !(chunked.stopping && chunked.written == chunked.filled)) {
-                chunked.monitor.wait();
+                chunked.monitor.wait(ANSWERED);
             }
             if (chunked.written == chunked.filled) {
                 return;  // stopping, with nothing left
@@ -197,10 +207,11 @@ void write_chunks(void* context) {
         chunk->done = false;
         if (!chunked.run_over && chunk->stop == Stop::output_full) {
             chunked.resumed = true;  // a worker answers the rest, which is written next
+            chunked.monitor.notify_one(TO_ANSWER);
         } else {
             ++chunked.written;
         }
-        chunked.monitor.notify_all();
+        chunked.monitor.notify_one(WRITTEN);
     }
 }
 
@@ -219,7 +230,7 @@ std::size_t after_last_space(const char* data, std::size_t from, std::size_t to,
 Chunk* free_chunk(ChunkedAnswers& chunked, Outcome& outcome) {
     Locked locked{chunked.monitor};
     while (chunked.filled - chunked.written >= chunked.chunks.size() && !chunked.run_over) {
-        chunked.monitor.wait();
+        chunked.monitor.wait(WRITTEN);
     }
     outcome = chunked.outcome;
     return chunked.run_over ? nullptr : &chunked.chunk(chunked.filled);
@@ -235,7 +246,7 @@ void hand_to_workers(ChunkedAnswers& chunked, Chunk& chunk, std::size_t size, bo
     chunk.cut_unit = cut_unit;
     chunk.done = false;
     ++chunked.filled;
-    chunked.monitor.notify_all();
+    chunked.monitor.notify_one(TO_ANSWER);
 }
 
 // Whether the run is over, with its outcome: once a write has failed, nothing more is read.
@@ -249,7 +260,7 @@ bool run_over(ChunkedAnswers& chunked, Outcome& outcome) {
 bool all_written(ChunkedAnswers& chunked, Outcome& outcome) {
     Locked locked{chunked.monitor};
     while (chunked.written != chunked.filled && !chunked.run_over) {
-        chunked.monitor.wait();
+        chunked.monitor.wait(WRITTEN);
     }
     outcome = chunked.outcome;
     return chunked.run_over;
@@ -259,7 +270,9 @@ void stop_threads(ChunkedAnswers& chunked) {
     {
         Locked locked{chunked.monitor};
         chunked.stopping = true;
-        chunked.monitor.notify_all();
+        for (const std::size_t condition : {TO_ANSWER, ANSWERED, WRITTEN}) {
+            chunked.monitor.notify_all(condition);
+        }
     }
     for (Worker& worker : chunked.workers) {
         join_thread(worker.thread);

@@ -82,12 +82,16 @@ void Monitor::unlock() {
     ReleaseSRWLockExclusive(srw(lock_));
 }
 
-void Monitor::wait() {
-    SleepConditionVariableSRW(condition(condition_), srw(lock_), INFINITE, 0);
+void Monitor::wait(std::size_t condition_number) {
+    SleepConditionVariableSRW(condition(conditions_[condition_number]), srw(lock_), INFINITE, 0);
 }
 
-void Monitor::notify_all() {
-    WakeAllConditionVariable(condition(condition_));
+void Monitor::notify_one(std::size_t condition_number) {
+    WakeConditionVariable(condition(conditions_[condition_number]));
+}
+
+void Monitor::notify_all(std::size_t condition_number) {
+    WakeAllConditionVariable(condition(conditions_[condition_number]));
 }
 
 #else
@@ -135,10 +139,17 @@ unsigned available_cpus() {
     return online > 0 ? static_cast<unsigned>(online) : 1U;
 }
 
-Monitor::Monitor() : lock_(PTHREAD_MUTEX_INITIALIZER), condition_(PTHREAD_COND_INITIALIZER) {}
+// Static initializers, which cannot fail, as pthread_mutex_init and pthread_cond_init can.
+Monitor::Monitor()
+    : lock_(PTHREAD_MUTEX_INITIALIZER),
+      conditions_{{PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER, PTHREAD_COND_INITIALIZER}} {
+    static_assert(CONDITIONS == 3, "one initializer for each condition");
+}
 
 Monitor::~Monitor() {
-    static_cast<void>(pthread_cond_destroy(&condition_));
+    for (pthread_cond_t& condition : conditions_) {
+        static_cast<void>(pthread_cond_destroy(&condition));
+    }
     static_cast<void>(pthread_mutex_destroy(&lock_));
 }
 
@@ -150,12 +161,16 @@ void Monitor::unlock() {
     static_cast<void>(pthread_mutex_unlock(&lock_));
 }
 
-void Monitor::wait() {
-    static_cast<void>(pthread_cond_wait(&condition_, &lock_));
+void Monitor::wait(std::size_t condition) {
+    static_cast<void>(pthread_cond_wait(&conditions_[condition], &lock_));
 }
 
-void Monitor::notify_all() {
-    static_cast<void>(pthread_cond_broadcast(&condition_));
+void Monitor::notify_one(std::size_t condition) {
+    static_cast<void>(pthread_cond_signal(&conditions_[condition]));
+}
+
+void Monitor::notify_all(std::size_t condition) {
+    static_cast<void>(pthread_cond_broadcast(&conditions_[condition]));
 }
 
 #endif

@@ -1,8 +1,11 @@
 // The few pieces of threading the chunked dialogue needs: starting and joining a thread, one
-// lock with one condition to wait on, and the count of CPUs the process may run on. POSIX
+// lock with a few conditions to wait on, and the count of CPUs the process may run on. POSIX
 // threads on Linux; Windows' own threads in the .exe, whose MinGW-w64 (the win32 thread model)
 // has no std::thread. No call throws: a thread that cannot be started is reported as such.
 #pragma once
+
+#include <array>
+#include <cstddef>
 
 #ifndef _WIN32
 #include <pthread.h>
@@ -25,8 +28,12 @@ void join_thread(ThreadHandle thread);
 // The CPUs this process may run on: its affinity mask where the system tells it, at least 1.
 unsigned available_cpus();
 
-// A lock and one condition that waiters on it are woken by: every change of the state it
-// guards is followed by notify_all, and each waiter tests its own predicate again.
+// A lock and CONDITIONS conditions that its waiters wait on, each waiter on the one that the
+// changes it waits for are announced on: every change of the state the lock guards is followed
+// by a notify of each condition whose waiters it may concern, and a woken waiter tests its own
+// predicate again. A condition numbered c is 0 <= c < CONDITIONS.
+inline constexpr std::size_t CONDITIONS = 3;
+
 class Monitor {
   public:
     Monitor();
@@ -36,16 +43,17 @@ class Monitor {
 
     void lock();
     void unlock();
-    void wait();  // with the lock held: releases it while waiting, holds it again after
-    void notify_all();
+    void wait(std::size_t condition);  // with the lock held: released while waiting, then held
+    void notify_one(std::size_t condition);
+    void notify_all(std::size_t condition);
 
   private:
 #ifdef _WIN32
-    void* lock_ = nullptr;       // an SRWLOCK, which is one pointer
-    void* condition_ = nullptr;  // a CONDITION_VARIABLE, also one pointer
+    void* lock_ = nullptr;                        // an SRWLOCK, which is one pointer
+    std::array<void*, CONDITIONS> conditions_{};  // CONDITION_VARIABLEs, also one pointer each
 #else
     pthread_mutex_t lock_;
-    pthread_cond_t condition_;
+    std::array<pthread_cond_t, CONDITIONS> conditions_;
 #endif
 };
 
