@@ -114,9 +114,11 @@ int main(int argc, char** argv) {
         std::array<std::int32_t, factoring::TABLE_SLOTS> exponents;
         factoring::DivisorTable divisors;
         factoring::build_prime_table(primes, divisors);
-        outcome =
-            console::run_dialogue(primes, divisors, factors, exponents, read_input, write_output,
-                                  options.answers, threads_of(options), console::stdin_ready);
+        // stdin_ready in a lambda: a std::function of a function pointer would link the type
+        // information of every fundamental type, some 280 relocations more at each start.
+        outcome = console::run_dialogue(primes, divisors, factors, exponents, read_input,
+                                        write_output, options.answers, threads_of(options),
+                                        [] { return console::stdin_ready(); });
     } else {
         outcome = write_text(options.request, write_output);
     }

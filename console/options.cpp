@@ -95,9 +95,10 @@ Options parsed(int argc, char* const* argv) {
         }
         if (argument.starts_with("--")) {
             // --name=value, for an option that takes a value.
-            const std::size_t equals = argument.find('=');
+            const auto equals =
+                static_cast<std::size_t>(std::ranges::find(argument, '=') - argument.begin());
             const OptionName* option =
-                equals == std::string_view::npos ? nullptr : find_option({argument.data(), equals});
+                equals == argument.size() ? nullptr : find_option({argument.data(), equals});
             if (option != nullptr && option->value != nullptr &&
                 !take(options, *option, after(argument, equals + 1))) {
                 break;

@@ -9,6 +9,10 @@
 #else
 #include <sched.h>
 #include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
 #endif
 
 namespace console {
@@ -131,8 +135,18 @@ void join_thread(ThreadHandle thread) {
 unsigned available_cpus() {
 #ifdef __linux__
     cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
-        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        // The bits counted here, not by CPU_COUNT, a call that the program would bind at
+        // each start.
+        std::array<unsigned long, sizeof(allowed) / sizeof(unsigned long)> words{};
+        std::memcpy(words.data(), &allowed, sizeof(words));
+        unsigned count = 0;
+        for (const unsigned long word : words) {
+            count += static_cast<unsigned>(std::popcount(word));
+        }
+        if (count > 0) {
+            return count;
+        }
     }
 #endif
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
