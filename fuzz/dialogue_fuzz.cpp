@@ -3,9 +3,9 @@
 // written (and with all of them). It aborts unless the three outputs are the same byte for
 // byte, the output answers, in order and rightly, exactly the tokens an independent model of
 // the reading finds in the input, and each option's output is theirs with each answer in its
-// layout (answer.h, from the options' definitions in docs/behaviour.json). Then the input,
-// repeated until it is ahead of the program, on three threads and on one: the same bytes and
-// outcome, also where reads fail at a byte the input chooses.
+// layout (answer.h, from the options' definitions in docs/behaviour.json). Then, for one input
+// in THREADS_SAMPLE, the input repeated until it is ahead of the program, on three threads and
+// on one: the same bytes and outcome, also where reads fail at a byte the input chooses.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -352,6 +352,19 @@ std::string ahead_of_the_program(std::string_view input) {
     return repeated;
 }
 
+// The threads' check answers hundreds of times the bytes of the checks before it: made on one
+// input in THREADS_SAMPLE, chosen by the input's bytes so that a finding reproduces, it leaves
+// the fuzzer its pace on the rest.
+constexpr std::uint32_t THREADS_SAMPLE = 16;
+
+bool sampled_for_threads(std::string_view input) {
+    std::uint32_t hash = 2166136261U;  // FNV-1a
+    for (const char c : input) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    return hash % THREADS_SAMPLE == 0;
+}
+
 // The input ahead of the program on several threads against one: the same bytes and outcome
 // with reads that give all they ask for, with reads split where the input says (after which
 // one thread takes the input back), and with reads that fail at a byte the input chooses.
@@ -429,6 +442,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    check_threads(input);
+    if (sampled_for_threads(input)) {
+        check_threads(input);
+    }
     return 0;
 }
