@@ -28,8 +28,9 @@ Usage: bench/figures.py measure [--release BUILD] [--aarch64 BUILD] [--windows B
   measure runs the commands of runs() on the builds given (default build/release,
   build/linux-aarch64 and build/windows-i686), records their output and writes the pages: the
   NAMEs, or, without one, every count of instructions (COUNTS), which do not depend on the
-  machine's load; the timings (compare, factoring_bench, walk_bound, bit_lengths, threads)
-  only when named. --cpu names the CPU (by default /proc/cpuinfo's model, family and model numbers and the cores),
+  machine's load; the timings (compare, factoring_bench, walk_bound, bit_lengths, threads,
+  threads_floor) only when named. --cpu names the CPU (by default /proc/cpuinfo's model, family
+  and model numbers and the cores),
   --cpu-name the directory of its records (by default the vendor, family and model, such as
   intel-6-207); --note says what else the run needs said. write writes results.md and the
   pages' blocks from the records; check fails, with the difference and the command that writes
@@ -75,6 +76,7 @@ TITLES = {
     "walk_bound": "Each vector walk against the least work of its steps",
     "bit_lengths": "Time per number by bit length (bench/bit_lengths.dat and .svg)",
     "threads": "Throughput against threads, to a file (bench/threads.dat and .svg)",
+    "threads_floor": "10^8 random numbers on every CPU against the output's floor",
 }
 
 
@@ -110,6 +112,9 @@ def runs(release, aarch64, windows):
                        f"{release}/bench/factoring_bench"],
         "bit_lengths": ["taskset", "-c", "2", "python3", "bench/bit_lengths.py", program],
         "threads": ["python3", "bench/threads.py", program, "--plot", "--rounds", "3"],
+        "threads_floor": ["python3", "bench/threads.py", program, "--count", "100000000",
+                          "--rounds", "3", "--threads", str(len(os.sched_getaffinity(0))),
+                          "--to", "file,pipe", "--inputs", "random"],
     }
 
 

@@ -8,8 +8,8 @@ set xlabel "threads (-j)"
 set ylabel "millions of numbers a second"
 set yrange [0:*]
 set grid
-set key top left box opaque
-plot "threads.dat" using 1:2 with linespoints lw 2 title "random numbers in [2, 2^31 - 1]", \
-     "" using 1:3 with linespoints lw 2 title "primes just below 2^31", \
+set key below
+plot "threads.dat" using 1:2 with linespoints lw 2 title "random numbers in [2, 2^{31} - 1]", \
+     "" using 1:3 with linespoints lw 2 title "primes just below 2^{31}", \
      "" using 1:4 with linespoints lw 2 title "random numbers in [2, 1000]", \
      "" using 1:5 with lines lw 2 dt 2 title "output floor of the random numbers (dd)"
