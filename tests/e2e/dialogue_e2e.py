@@ -332,22 +332,33 @@ def suite_errors(program, newline, failures):
                    f"{diagnostic!r}, expected the text write_error {WRITE_ERROR_TEXT!r}")
     # Once a write has failed nothing more is read: the run ends at once whatever the input
     # holds or withholds, here bytes that never end a token, endless white space, a pipe held
-    # open and silent and an idle terminal. A program that read on would end by the time-out,
-    # if ever.
+    # open and silent (also after numbers whose answers, with -q, are the first write) and an
+    # idle terminal; on one thread and on several. A program that read on would end by the
+    # time-out, if ever.
     with open(os.devnull, "wb") as null:
         spaces = subprocess.Popen(["yes", " "], stdout=subprocess.PIPE, stderr=null)
     silent, silent_writer = os.pipe()
     terminal, idle = os.openpty()
     try:
-        for name, source in (("/dev/zero", "/dev/zero"), ("endless blanks", spaces.stdout),
-                             ("silent pipe", silent), ("idle terminal", idle)):
+        for name, source, arguments in (
+                ("/dev/zero", "/dev/zero", []), ("endless blanks", spaces.stdout, []),
+                ("silent pipe", silent, []), ("numbers, then a silent pipe", None, ["-q"]),
+                ("idle terminal", idle, [])):
             if source == "/dev/zero" and not os.path.exists(source):
                 continue
             for target in ("full", "closed"):
                 if target == "full" and not os.path.exists("/dev/full"):
                     continue
-                check_dead_output(failures, f"{name} to a {target} output", program, source,
-                                  target)
+                for threads in ("1", "4"):
+                    # The numbers in a pipe of each run's own, its writer kept open.
+                    numbers = os.pipe() if source is None else None
+                    if numbers:
+                        os.write(numbers[1], b"360\n7\n" * 100)
+                    check_dead_output(failures, f"{name} to a {target} output, -j {threads}",
+                                      program + arguments + ["-j", threads],
+                                      numbers[0] if numbers else source, target)
+                    for descriptor in numbers or ():
+                        os.close(descriptor)
     finally:
         spaces.kill()
         spaces.wait()
