@@ -406,7 +406,8 @@ def run_unpiped(command, **options):
 
 def check_dead_output(failures, name, program, source, target):
     """The program with source (a path or a descriptor) as input and its output /dev/full
-    ("full") or closed: the failed write of the banner ends the run with the write error."""
+    ("full") or closed: its first write, the banner's or with -q the first answers', fails and
+    ends the run with the write error."""
     input_file = open(source, "rb") if isinstance(source, str) else None
     try:
         with open("/dev/full" if target == "full" else os.devnull, "wb") as output:
