@@ -339,10 +339,15 @@ def suite_errors(program, newline, failures):
         spaces = subprocess.Popen(["yes", " "], stdout=subprocess.PIPE, stderr=null)
     silent, silent_writer = os.pipe()
     terminal, idle = os.openpty()
+    # Numbers in a pipe of each run's own, its writer kept open: a few, in one short read; and
+    # many, ahead of the program, which -j 4 answers on its threads.
+    few = b"360\n7\n" * 100
+    many = bulk_input("numbers", 60_000)
     try:
         for name, source, arguments in (
                 ("/dev/zero", "/dev/zero", []), ("endless blanks", spaces.stdout, []),
-                ("silent pipe", silent, []), ("numbers, then a silent pipe", None, ["-q"]),
+                ("silent pipe", silent, []), ("a few numbers, then a silent pipe", few, ["-q"]),
+                ("many numbers, then a silent pipe", many, ["-q"]),
                 ("idle terminal", idle, [])):
             if source == "/dev/zero" and not os.path.exists(source):
                 continue
@@ -350,15 +355,19 @@ def suite_errors(program, newline, failures):
                 if target == "full" and not os.path.exists("/dev/full"):
                     continue
                 for threads in ("1", "4"):
-                    # The numbers in a pipe of each run's own, its writer kept open.
-                    numbers = os.pipe() if source is None else None
+                    numbers = os.pipe() if isinstance(source, bytes) else None
                     if numbers:
-                        os.write(numbers[1], b"360\n7\n" * 100)
-                    check_dead_output(failures, f"{name} to a {target} output, -j {threads}",
-                                      program + arguments + ["-j", threads],
-                                      numbers[0] if numbers else source, target)
-                    for descriptor in numbers or ():
-                        os.close(descriptor)
+                        feeder = threading.Thread(target=feed_and_hold, args=(numbers[1], source))
+                        feeder.start()
+                    try:
+                        check_dead_output(failures, f"{name} to a {target} output, -j {threads}",
+                                          program + arguments + ["-j", threads],
+                                          numbers[0] if numbers else source, target)
+                    finally:
+                        if numbers:
+                            os.close(numbers[0])  # a feeder the program left waits no more
+                            feeder.join()
+                            os.close(numbers[1])
     finally:
         spaces.kill()
         spaces.wait()
@@ -395,6 +404,15 @@ def suite_errors(program, newline, failures):
         check_read_error(failures, f"reset connection as input {data!r}", result,
                          (BANNER + answers(notations)).replace(b"\n", newline),
                          "Connection reset by peer" if newline == b"\n" else "")
+
+
+def feed_and_hold(descriptor, data):
+    """Writes data to a pipe, leaving it open: a program that reads on then waits."""
+    try:
+        with os.fdopen(os.dup(descriptor), "wb") as pipe:
+            pipe.write(data)
+    except BrokenPipeError:
+        pass  # the program stopped reading, and the pipe's read end is closed
 
 
 def run_unpiped(command, **options):
