@@ -22,9 +22,9 @@ in writes of 1 MiB (dd), and the program's time over that floor.
 With --plot: the throughput of each input to a file, in millions of numbers a second, at
 1 thread and at each count of PLOTTED_THREADS up to the CPUs this process may run on, beside
 the output floor of the random numbers (their count over the time dd takes to write their
-answers to the same file system); written to bench/threads.dat and, with gnuplot
-(bench/threads.gp), drawn as bench/threads.svg, titled with the release, the machine and the
-date. The lines it prints are the figures of the picture.
+answers to the same file system, in runs among theirs); written to bench/threads.dat and,
+with gnuplot (bench/threads.gp), drawn as bench/threads.svg, titled with the release, the
+machine and the date. The lines it prints are the figures of the picture.
 """
 
 import argparse
@@ -128,20 +128,26 @@ def plot(args, model, cpus):
         counts.append(cpus)
     with tempfile.TemporaryDirectory() as folder:
         inputs = make_inputs(folder, args.count)
-        rates = {}
-        for name, source in inputs.items():
-            runs = {k: [] for k in counts}
-            for round_ in range(args.rounds):
-                order = counts[round_ % len(counts):] + counts[:round_ % len(counts)]
-                for k in order:
-                    runs[k].append(timed([args.program, "-q", "-j", str(k)], source, "file",
-                                         folder))
-            rates[name] = [args.count / statistics.median(runs[k]) / 1e6 for k in counts]
         saved = os.path.join(folder, "answers")
         with open(inputs["random"], "rb") as data, open(saved, "wb") as out:
             subprocess.run([args.program, "-q", "-j", "1"], stdin=data, stdout=out, check=True)
-        floor = args.count / statistics.median(
-            floor_seconds(saved, "file", folder) for _ in range(args.rounds)) / 1e6
+        rates = {}
+        floors = []
+        for name, source in inputs.items():
+            runs = {k: [] for k in counts}
+            # The floor's runs among the random numbers' own, so that both meet the file
+            # system in the same state: writes to a file vary with what is still being written
+            # back from the run before.
+            steps = counts + (["floor"] if name == "random" else [])
+            for round_ in range(args.rounds):
+                for k in steps[round_ % len(steps):] + steps[:round_ % len(steps)]:
+                    if k == "floor":
+                        floors.append(floor_seconds(saved, "file", folder))
+                    else:
+                        runs[k].append(timed([args.program, "-q", "-j", str(k)], source, "file",
+                                             folder))
+            rates[name] = [args.count / statistics.median(runs[k]) / 1e6 for k in counts]
+        floor = args.count / statistics.median(floors) / 1e6
     print("threads random primes small floor (millions of numbers a second, to a file)")
     with open(os.path.join(HERE, "threads.dat"), "w", encoding="ascii") as f:
         f.write("# threads  random  primes  small  floor (millions of numbers a second, "
