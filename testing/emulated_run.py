@@ -4,7 +4,7 @@ Wine's helper processes (its server and services), started by the first wine pro
 prefix, inherit that program's standard streams and may hold them open for seconds after it
 ended. A run whose output went to pipes would wait for them at every start of the server, and
 their start is slow: so the output goes to temporary files instead, read once the program
-ended, and the input, if given, comes from one.
+ended, and the input, if given, comes from one, or through a pipe where a run asks for that.
 
 A wine program that connects to the prefix's wineserver just as that server ends, after its
 few seconds without clients, gets the connection reset and exits at once, having run nothing
@@ -23,9 +23,11 @@ WINE_CLIENT_ERROR = b"wine client error:"
 MOST_OUTPUT_BYTES = 1 << 30
 
 
-def _captured(command, timeout=None, input=None, preexec_fn=None, check=False, **options):
+def _captured(command, timeout=None, input=None, preexec_fn=None, check=False,
+              input_through_pipe=False, **options):
     """subprocess.run(command, capture_output=True, ...), through temporary files; standard
-    output is not captured where options give it."""
+    output is not captured where options give it. With input_through_pipe, the input is
+    written through a pipe instead, which the program may leave unread."""
     def limited():
         resource.setrlimit(resource.RLIMIT_FSIZE, (MOST_OUTPUT_BYTES, MOST_OUTPUT_BYTES))
         if preexec_fn:
@@ -33,13 +35,22 @@ def _captured(command, timeout=None, input=None, preexec_fn=None, check=False, *
 
     with tempfile.TemporaryFile() as given, tempfile.TemporaryFile() as out, \
             tempfile.TemporaryFile() as err:
-        if input is not None:
+        if input is not None and not input_through_pipe:
             given.write(input)
             given.seek(0)
             options["stdin"] = given
+        elif input is not None:
+            options["stdin"] = subprocess.PIPE
         stdout = options.pop("stdout", out)
         process = subprocess.Popen(command, stdout=stdout, stderr=err, preexec_fn=limited,
                                    **options)
+        if process.stdin:
+            try:
+                process.stdin.write(input)
+            except BrokenPipeError:
+                pass  # the program ended before it read everything: the status tells why
+            finally:
+                process.stdin.close()
         try:
             status = process.wait(timeout)
         except subprocess.TimeoutExpired:

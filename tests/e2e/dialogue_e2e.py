@@ -842,29 +842,12 @@ def run_with(program, arguments, data, stdout=None, through_pipe=False, stdin=No
     stdout, stderr)."""
     command = program + arguments
     try:
-        if not through_pipe:
-            options = {"stdin": stdin} if stdin is not None else {"input": data}
-            if stdout is not None:
-                options["stdout"] = stdout
-            result = emulated_run.run(command, timeout=TIMEOUT, **options)
-            return result.returncode, result.stdout, result.stderr
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=out, stderr=err)
-            try:
-                process.stdin.write(data)
-            except BrokenPipeError:
-                pass  # the program ended before it read everything: the status tells why
-            finally:
-                process.stdin.close()
-            try:
-                status = process.wait(TIMEOUT)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                raise
-            out.seek(0)
-            err.seek(0)
-            return status, out.read(), err.read()
+        options = {"stdin": stdin} if stdin is not None else {"input": data}
+        if stdout is not None:
+            options["stdout"] = stdout
+        result = emulated_run.run(command, timeout=TIMEOUT, input_through_pipe=through_pipe,
+                                  **options)
+        return result.returncode, result.stdout, result.stderr
     except subprocess.TimeoutExpired:
         raise Hang(f"{' '.join(command)} did not end within {TIMEOUT} s") from None
 
