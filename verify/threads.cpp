@@ -1,18 +1,12 @@
 #include "threads.h"
 
-#include <algorithm>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <bit>
 #else
 #include <chrono>
 #include <thread>
-#endif
-#ifdef __linux__
-#include <sched.h>
 #endif
 
 namespace verify {
@@ -31,17 +25,6 @@ DWORD WINAPI run_task(LPVOID task) {
     return 0;
 }
 }  // namespace
-
-unsigned hardware_threads() {
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
-        return static_cast<unsigned>(std::popcount(process));
-    }
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return std::max<unsigned>(1, info.dwNumberOfProcessors);
-}
 
 void run_threads(std::uint64_t count, void (*work)(void*), void* context,
                  const std::function<void()>& watch) {
@@ -68,16 +51,6 @@ void pause_for(unsigned milliseconds) {
 }
 
 #else
-
-unsigned hardware_threads() {
-#ifdef __linux__
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
-    }
-#endif
-    return std::max(1U, std::thread::hardware_concurrency());
-}
 
 void run_threads(std::uint64_t count, void (*work)(void*), void* context,
                  const std::function<void()>& watch) {

@@ -7,9 +7,6 @@
 
 namespace verify {
 
-// The hardware threads this process may run on: its CPU affinity where the system tells it.
-unsigned hardware_threads();
-
 // Calls work(context) on each of count threads and, meanwhile, watch() on this one; returns
 // once every thread has ended.
 void run_threads(std::uint64_t count, void (*work)(void*), void* context,

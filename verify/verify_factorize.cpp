@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/threads.h"
 #include "factoring/factoring.h"
 #include "reference_sieve.h"
 #include "threads.h"
@@ -288,7 +289,7 @@ int usage(const char* problem) {
 int main(int argc, char** argv) {
     std::uint64_t first = 2;
     std::uint64_t last = 2147483647;
-    std::uint64_t threads = verify::hardware_threads();
+    std::uint64_t threads = console::available_cpus();
     std::vector<std::string_view> bounds;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
