@@ -65,6 +65,7 @@ sys.path.insert(0, HERE)
 import inputs  # noqa: E402  (beside this script)
 
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+import check_windows_stack  # noqa: E402  (tools/check_windows_stack.py: objdump's functions)
 import paths  # noqa: E402  (tools/paths.py)
 
 sys.path.insert(0, os.path.join(HERE, "..", "testing", "texts"))
@@ -350,18 +351,10 @@ VECTOR = re.compile(r"%[xyz]mm\d+|\bv\d+\.")
 
 def functions(disassembly):
     """(path, instruction lines) of each walk, factoring::factorize_PATH, in objdump's output."""
-    name, lines = None, []
-    for line in disassembly.splitlines():
-        head = re.match(r"^[0-9a-f]+ <factoring::factorize_(\w+)\(", line)
+    for name, lines in check_windows_stack.functions(disassembly):
+        head = re.match(r"factoring::factorize_(\w+)\(", name)
         if head:
-            name, lines = head.group(1), []
-        elif name and not line.strip():
-            yield name, lines
-            name = None
-        elif name:
-            lines.append(line)
-    if name:
-        yield name, lines
+            yield head.group(1), lines
 
 
 def hot_loop(lines, step):
